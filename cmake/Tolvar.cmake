@@ -1,0 +1,46 @@
+# Project-wide compiler settings and the helpers every folder uses.
+
+set(TOLVAR_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(TOLVAR_WERROR)
+  list(APPEND TOLVAR_WARNINGS -Werror)
+endif()
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${TOLVAR_WARNINGS}>")
+
+if(TOLVAR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TOLVAR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TOLVAR_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# tolvar_add_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases run one by one by CTest
+# on Qt's offscreen platform.
+function(tolvar_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(TOLVAR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tolvar_test_support)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLVAR_TEST_DATA=${CMAKE_SOURCE_DIR}/data;TOLVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
+               TIMEOUT 120)
+endfunction()
+
+# tolvar_add_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target, built only with TOLVAR_FUZZ.
+function(tolvar_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(TOLVAR_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY TOLVAR_FUZZERS ${name})
+  endif()
+endfunction()

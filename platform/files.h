@@ -1,0 +1,25 @@
+// File attributes, folder scans and the program's own folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform::files {
+
+// The folder of the running program's file, without a trailing separator; TOLVAR_PROGRAM_FOLDER when that
+// variable is set (tests, and running from the build tree).
+std::filesystem::path ProgramFolder();
+
+// Read-only is the owner's write bit.
+bool IsReadOnly(const std::filesystem::path& file);
+// Sets or clears read-only; time stamps are kept. False when the file is missing or the change fails.
+bool SetReadOnly(const std::filesystem::path& file, bool readOnly);
+// Clears every attribute (read-only included), keeping the time stamps; a missing file is skipped (false).
+bool ClearAttributes(const std::filesystem::path& file);
+
+// The names (not paths) of the regular files in `folder` whose names match `pattern` ('*' and '?'
+// wildcards, compared case-insensitively), sorted by name. Empty when the folder is missing.
+std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& folder, const std::string& pattern);
+
+}  // namespace platform::files

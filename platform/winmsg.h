@@ -1,0 +1,33 @@
+// Window messages between programs: a stand-in for FindWindow and WM_COPYDATA sent with SendMessage.
+//
+// A window that takes messages owns an endpoint named after its title in a per-user folder of mode 0700
+// (TOLVAR_WINMSG_DIR when set). "Find" is a connect to that endpoint; "send" writes wParam, dwData and the
+// bytes and waits, with a time limit, for the receiver's reply. The receiver side (a Qt object living on a
+// program's user-interface thread) is in winmsg_endpoint.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace platform::winmsg {
+
+// A receiver reads at most this many bytes of one message's data and ignores the rest.
+constexpr std::size_t kMaxCopyData = 64 * 1024;
+// How long a sender waits for a reply by default.
+constexpr int kDefaultTimeoutMs = 3000;
+
+// The per-user folder of the endpoints.
+std::filesystem::path EndpointFolder();
+
+// True when a live window owns `title`.
+bool FindWindow(std::u16string_view title);
+
+// Sends one WM_COPYDATA message to the window titled `title` and waits for its reply. nullopt when no
+// window has that title, the receiver does not answer within `timeoutMs`, or the link fails.
+std::optional<std::int64_t> SendCopyData(std::u16string_view title, std::uint64_t wParam, std::uint64_t dwData,
+                                         const void* data, std::size_t size, int timeoutMs = kDefaultTimeoutMs);
+
+}  // namespace platform::winmsg
