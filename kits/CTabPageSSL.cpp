@@ -1,0 +1,3 @@
+#include "kits/CTabPageSSL.h"
+
+CTabPageSSL::CTabPageSSL(const ui::Template& pageTemplate, QWidget* parent) : ui::Dialog(pageTemplate, parent) {}

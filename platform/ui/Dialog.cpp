@@ -1,0 +1,902 @@
+#include "platform/ui/Dialog.h"
+
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiThread.h"
+#include "platform/ui/UpDown.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimerEvent>
+#include <QTreeWidget>
+
+#include <exception>
+
+namespace ui {
+
+struct Dialog::Worker {
+    std::thread thread;
+    std::atomic<bool> finished{false};
+};
+
+namespace {
+
+// The control id of a widget built from a template row; 0 for other widgets.
+const char* const kIdProperty = "tolvarControlId";
+// Set while the program itself changes a selection, so that only the user's changes notify.
+const char* const kQuietProperty = "tolvarQuiet";
+
+class QuietScope {
+public:
+    explicit QuietScope(QWidget* w) : m_w(w) { m_w->setProperty(kQuietProperty, true); }
+    ~QuietScope() { m_w->setProperty(kQuietProperty, false); }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+private:
+    QWidget* m_w;
+};
+
+bool Quiet(const QObject* w) { return w->property(kQuietProperty).toBool(); }
+
+QWidget* MakeDefault(const Control& c, QWidget* parent)
+{
+    switch (c.kind) {
+    case Kind::Label:
+    case Kind::LabelRight:
+    case Kind::LabelCenter: {
+        auto* l = new QLabel(parent);
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    }
+    case Kind::Frame: {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(QFrame::Box);
+        return f;
+    }
+    case Kind::Edit:
+    case Kind::IpAddress:
+        return new QLineEdit(parent);
+    case Kind::MultiLineEdit:
+        return new QPlainTextEdit(parent);
+    case Kind::PushButton:
+        return new QPushButton(parent);
+    case Kind::CheckBox:
+        return new QCheckBox(parent);
+    case Kind::RadioButton:
+        return new QRadioButton(parent);
+    case Kind::DropDownList:
+        return new QComboBox(parent);
+    case Kind::DropDown: {
+        auto* cb = new QComboBox(parent);
+        cb->setEditable(true);
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        return cb;
+    }
+    case Kind::ListBox:
+        return new QListWidget(parent);
+    case Kind::GroupBox:
+        return new QGroupBox(parent);
+    case Kind::Tab:
+        return new QTabWidget(parent);
+    case Kind::UpDown:
+        return new UpDown(parent);
+    case Kind::TrackBar:
+        return new QSlider((c.flags & Vertical) ? Qt::Vertical : Qt::Horizontal, parent);
+    case Kind::Progress:
+        return new QProgressBar(parent);
+    case Kind::ListView: {
+        auto* t = new QTreeWidget(parent);
+        t->setRootIsDecorated(false);
+        return t;
+    }
+    }
+    return new QWidget(parent);
+}
+
+}  // namespace
+
+Dialog::Dialog(const Template& dialogTemplate, QWidget* parent) : QDialog(parent), m_template(dialogTemplate)
+{
+    setWindowTitle(QString::fromUtf8(m_template.caption));
+}
+
+Dialog::~Dialog()
+{
+    // Last line of defence: a dialog destroyed while its workers run must not leave them running on freed
+    // members. Owners join earlier (DoModal, DestroyWindow), before their own members go.
+    StopAndJoinAll();
+    for (auto& [ourId, qtId] : m_timers)
+        killTimer(qtId);
+}
+
+void Dialog::Build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_building = true;
+
+    auto* grid = new QGridLayout(this);
+    std::map<int, QGridLayout*> groupGrids;
+    QButtonGroup* radioGroup = nullptr;
+    QWidget* previous = nullptr;
+
+    // Group boxes first, so rows that lie in them find their grid whatever the table order.
+    for (const Control& c : m_template.controls) {
+        if (c.kind != Kind::GroupBox || c.id <= 0)
+            continue;
+        auto* g = new QGridLayout;
+        groupGrids[c.id] = g;
+    }
+
+    for (const Control& c : m_template.controls) {
+        QWidget* parent = this;
+        QGridLayout* layout = grid;
+        if (c.group != 0) {
+            auto it = groupGrids.find(c.group);
+            auto item = m_items.find(c.group);
+            if (it != groupGrids.end() && item != m_items.end()) {
+                parent = item->second;
+                layout = it->second;
+            }
+        }
+        QWidget* w = c.factory ? c.factory(parent) : MakeDefault(c, parent);
+        w->setProperty(kIdProperty, c.id);
+        if (c.id > 0) {
+            w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+            m_items[c.id] = w;
+        }
+        if (c.kind == Kind::GroupBox && groupGrids.count(c.id))
+            w->setLayout(groupGrids[c.id]);
+
+        // Alignment and looks.
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setAlignment((c.kind == Kind::LabelRight    ? Qt::AlignRight
+                             : c.kind == Kind::LabelCenter ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft) |
+                            Qt::AlignVCenter);
+            if (c.flags & Border)
+                l->setFrameShape(QFrame::Box);
+        }
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            b->setAutoDefault(false);
+            b->setDefault(false);
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (c.flags & ReadOnly)
+                e->setReadOnly(true);
+            if (c.flags & Number)
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+            if (c.kind == Kind::IpAddress)
+                e->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]{0,3}(\\.[0-9]{0,3}){0,3}")), e));
+        }
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w); e && (c.flags & ReadOnly))
+            e->setReadOnly(true);
+        if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->isEditable() && (c.flags & ReadOnly))
+            cb->lineEdit()->setReadOnly(true);
+
+        if (c.kind == Kind::RadioButton) {
+            if (!radioGroup || (c.flags & Group)) {
+                radioGroup = new QButtonGroup(this);
+                radioGroup->setExclusive(true);
+            }
+            radioGroup->addButton(static_cast<QAbstractButton*>(w));
+        } else if (c.flags & Group) {
+            radioGroup = nullptr;
+        }
+        if (auto* ud = qobject_cast<UpDown*>(w); ud && previous)
+            ud->SetBuddy(previous);
+
+        // Notifications.
+        const int id = c.id;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            connect(b, &QAbstractButton::clicked, this, [this, id] { Dispatch(id, Notify::Clicked); });
+        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            connect(cb, &QComboBox::activated, this, [this, id] { Dispatch(id, Notify::SelChange); });
+            if (cb->isEditable())
+                connect(cb, &QComboBox::editTextChanged, this, [this, id, cb] {
+                    if (!Quiet(cb))
+                        Dispatch(id, Notify::Change);
+                });
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            connect(e, &QLineEdit::textChanged, this, [this, id] { Dispatch(id, Notify::Change); });
+            connect(e, &QLineEdit::editingFinished, this, [this, id, e] {
+                if (!e->hasFocus())
+                    Dispatch(id, Notify::KillFocus);
+            });
+        } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
+            connect(pe, &QPlainTextEdit::textChanged, this, [this, id] { Dispatch(id, Notify::Change); });
+        } else if (auto* lw = qobject_cast<QListWidget*>(w)) {
+            connect(lw, &QListWidget::currentRowChanged, this, [this, id, lw] {
+                if (!Quiet(lw))
+                    Dispatch(id, Notify::SelChange);
+            });
+            connect(lw, &QListWidget::itemDoubleClicked, this, [this, id] { Dispatch(id, Notify::DoubleClick); });
+        } else if (auto* tw = qobject_cast<QTreeWidget*>(w)) {
+            connect(tw, &QTreeWidget::currentItemChanged, this, [this, id, tw] {
+                if (!Quiet(tw))
+                    Dispatch(id, Notify::SelChange);
+            });
+            connect(tw, &QTreeWidget::itemDoubleClicked, this, [this, id] { Dispatch(id, Notify::DoubleClick); });
+        } else if (auto* s = qobject_cast<QSlider*>(w)) {
+            connect(s, &QSlider::valueChanged, this, [this, id, s] {
+                if (!Quiet(s))
+                    Dispatch(id, Notify::Scroll);
+            });
+        } else if (auto* ud = qobject_cast<UpDown*>(w)) {
+            ud->SetDeltaHandler([this, id](int pos, int delta) {
+                auto it = m_deltaHandlers.find(id);
+                return it != m_deltaHandlers.end() && it->second(pos, delta);
+            });
+        }
+
+        if (!(c.kind == Kind::Label && c.text[0] == '\0'))
+            SetTextDirect(w, QString::fromUtf8(c.text));
+        if (c.flags & Disabled)
+            w->setEnabled(false);
+        if (c.flags & Hidden) {
+            QSizePolicy sp = w->sizePolicy();
+            sp.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(sp);
+            w->setVisible(false);
+        }
+        layout->addWidget(w, c.place.row, c.place.col, c.place.rowSpan, c.place.colSpan);
+        previous = w;
+    }
+    m_building = false;
+
+    // The template's size in dialog units, from the font's average character width and height.
+    const QFontMetrics fm(font());
+    const int baseX = std::max(1, fm.averageCharWidth());
+    const int baseY = std::max(1, fm.height());
+    if (m_template.width > 0 && m_template.height > 0)
+        resize(m_template.width * baseX / 4, m_template.height * baseY / 8);
+}
+
+int Dialog::DoModal()
+{
+    Build();
+    m_created = true;
+    m_destroyed = false;
+    m_endResult = -1;
+    setModal(true);
+    OnInitDialog();
+    if (m_endResult < 0) {
+        m_running = true;
+        exec();
+        m_running = false;
+    }
+    const int result = m_endResult < 0 ? IDCANCEL : m_endResult;
+    DestroyWindow();
+    return result;
+}
+
+bool Dialog::Create(QWidget* parent)
+{
+    setParent(parent, Qt::Widget);
+    Build();
+    m_created = true;
+    m_destroyed = false;
+    return OnInitDialog();
+}
+
+bool Dialog::CreateModeless()
+{
+    Build();
+    m_created = true;
+    m_destroyed = false;
+    m_endResult = -1;
+    const bool ok = OnInitDialog();
+    if (m_endResult < 0)
+        show();
+    return ok;
+}
+
+void Dialog::DestroyWindow()
+{
+    if (m_destroyed || !m_created)
+        return;
+    m_destroyed = true;
+    StopAndJoinAll();
+    for (auto& [ourId, qtId] : m_timers)
+        killTimer(qtId);
+    m_timers.clear();
+    OnDestroy();
+    for (Dialog* child : findChildren<Dialog*>()) {
+        if (child->m_created && !child->m_destroyed) {
+            child->m_destroyed = true;
+            for (auto& [ourId, qtId] : child->m_timers)
+                child->killTimer(qtId);
+            child->m_timers.clear();
+            child->OnDestroy();
+        }
+    }
+    hide();
+}
+
+bool Dialog::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void Dialog::DoDataExchange(DataExchange&) {}
+
+void Dialog::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    EndDialog(IDOK);
+}
+
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void Dialog::OnClose() { OnCancel(); }
+
+void Dialog::OnTimer(int) {}
+
+void Dialog::OnDestroy() {}
+
+void Dialog::OnStopWorkers() {}
+
+bool Dialog::UpdateData(bool saveAndValidate)
+{
+    DataExchange dx(*this, saveAndValidate);
+    try {
+        DoDataExchange(dx);
+        return true;
+    } catch (const DataExchangeFailure& failure) {
+        OnUi([&] {
+            if (QWidget* w = Widget(failure.id)) {
+                w->setFocus(Qt::OtherFocusReason);
+                if (auto* e = qobject_cast<QLineEdit*>(w))
+                    e->selectAll();
+            }
+        });
+        return false;
+    }
+}
+
+void Dialog::EndDialog(int result)
+{
+    OnUi([&] {
+        m_endResult = result;
+        if (m_running)
+            QDialog::done(result);
+        else if (isWindow())
+            hide();
+    });
+}
+
+void Dialog::done(int result)
+{
+    // Only EndDialog ends a dialog; anything else that asks Qt to end it goes the framework's way.
+    if (m_endResult >= 0) {
+        QDialog::done(result);
+        return;
+    }
+    if (result == QDialog::Accepted)
+        OnOK();
+    else
+        OnCancel();
+}
+
+// ---- controls
+
+QWidget* Dialog::Widget(int id) const
+{
+    auto it = m_items.find(id);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+QWidget* Dialog::GetDlgItem(int id) const { return Widget(id); }
+
+QString Dialog::TextDirect(QWidget* w) const
+{
+    if (!w)
+        return {};
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(w))
+        return pe->toPlainText();
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        return cb->currentText();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    return w->windowTitle();
+}
+
+void Dialog::SetTextDirect(QWidget* w, const QString& text)
+{
+    if (!w)
+        return;
+    {
+        QMutexLocker lock(&m_pendingMutex);
+        m_pendingTexts.remove(w->property(kIdProperty).toInt());
+    }
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(text);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(text);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->text() != text)
+            e->setText(text);
+        else
+            Dispatch(w->property(kIdProperty).toInt(), Notify::Change);  // every write of an edit notifies
+    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
+        pe->setPlainText(text);
+    } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        if (cb->isEditable())
+            cb->setEditText(text);
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(text);
+    } else {
+        w->setWindowTitle(text);
+    }
+}
+
+QString Dialog::GetDlgItemText(int id) const
+{
+    return OnUi([&] { return TextDirect(Widget(id)); });
+}
+
+void Dialog::SetDlgItemText(int id, const QString& text)
+{
+    OnUi([&] { SetTextDirect(Widget(id), text); });
+}
+
+void Dialog::PostDlgItemText(int id, const QString& text)
+{
+    bool post = false;
+    {
+        QMutexLocker lock(&m_pendingMutex);
+        m_pendingTexts.insert(id, text);
+        if (!m_pendingPosted) {
+            m_pendingPosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        PostToUi([this] { ApplyPendingTexts(); });
+}
+
+void Dialog::ApplyPendingTexts()
+{
+    QHash<int, QString> texts;
+    {
+        QMutexLocker lock(&m_pendingMutex);
+        texts.swap(m_pendingTexts);
+        m_pendingPosted = false;
+    }
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        SetTextDirect(Widget(it.key()), it.value());
+}
+
+void Dialog::EnableItem(int id, bool enable)
+{
+    OnUi([&] {
+        if (QWidget* w = Widget(id))
+            w->setEnabled(enable);
+    });
+}
+
+bool Dialog::IsItemEnabled(int id) const
+{
+    return OnUi([&] {
+        QWidget* w = Widget(id);
+        return w && w->isEnabled();
+    });
+}
+
+void Dialog::ShowItem(int id, bool show)
+{
+    OnUi([&] {
+        if (QWidget* w = Widget(id))
+            w->setVisible(show);
+    });
+}
+
+bool Dialog::IsItemVisible(int id) const
+{
+    return OnUi([&] {
+        QWidget* w = Widget(id);
+        return w && !w->isHidden();
+    });
+}
+
+int Dialog::IsDlgButtonChecked(int id) const
+{
+    return OnUi([&] {
+        auto* b = qobject_cast<QAbstractButton*>(Widget(id));
+        return b && b->isChecked() ? 1 : 0;
+    });
+}
+
+void Dialog::CheckDlgButton(int id, int check)
+{
+    OnUi([&] {
+        auto* b = qobject_cast<QAbstractButton*>(Widget(id));
+        if (!b || !b->isCheckable())
+            return;
+        QButtonGroup* group = b->group();
+        const bool exclusive = group && group->exclusive();
+        if (exclusive)
+            group->setExclusive(false);
+        b->setChecked(check != 0);
+        if (exclusive)
+            group->setExclusive(true);
+    });
+}
+
+void Dialog::CheckRadioButton(int firstId, int lastId, int checkId)
+{
+    OnUi([&] {
+        for (int id = firstId; id <= lastId; ++id)
+            CheckDlgButton(id, id == checkId ? 1 : 0);
+    });
+}
+
+std::vector<int> Dialog::RadioGroup(int firstId) const
+{
+    std::vector<int> ids;
+    bool in = false;
+    for (const Control& c : m_template.controls) {
+        if (!in) {
+            in = c.id == firstId;
+            if (in)
+                ids.push_back(c.id);
+            continue;
+        }
+        if (c.kind != Kind::RadioButton || (c.flags & Group))
+            break;
+        ids.push_back(c.id);
+    }
+    return ids;
+}
+
+int Dialog::AddString(int id, const QString& text)
+{
+    return OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            QuietScope quiet(cb);
+            cb->addItem(text);
+            if (!cb->isEditable() && cb->count() == 1)
+                cb->setCurrentIndex(-1);  // adding an entry selects nothing
+            return cb->count() - 1;
+        }
+        if (auto* lw = qobject_cast<QListWidget*>(w)) {
+            QuietScope quiet(lw);
+            lw->addItem(text);
+            return lw->count() - 1;
+        }
+        return -1;
+    });
+}
+
+void Dialog::ResetContent(int id)
+{
+    OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            QuietScope quiet(cb);
+            cb->clear();
+        } else if (auto* lw = qobject_cast<QListWidget*>(w)) {
+            QuietScope quiet(lw);
+            lw->clear();
+        }
+    });
+}
+
+int Dialog::GetCount(int id) const
+{
+    return OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* cb = qobject_cast<QComboBox*>(w))
+            return cb->count();
+        if (auto* lw = qobject_cast<QListWidget*>(w))
+            return lw->count();
+        return 0;
+    });
+}
+
+int Dialog::GetCurSel(int id) const
+{
+    return OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* cb = qobject_cast<QComboBox*>(w))
+            return cb->currentIndex();
+        if (auto* lw = qobject_cast<QListWidget*>(w))
+            return lw->currentRow();
+        return -1;
+    });
+}
+
+void Dialog::SetCurSel(int id, int index)
+{
+    OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            QuietScope quiet(cb);
+            cb->setCurrentIndex(index >= 0 && index < cb->count() ? index : -1);
+        } else if (auto* lw = qobject_cast<QListWidget*>(w)) {
+            QuietScope quiet(lw);
+            lw->setCurrentRow(index >= 0 && index < lw->count() ? index : -1);
+        }
+    });
+}
+
+QString Dialog::GetLBText(int id, int index) const
+{
+    return OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* cb = qobject_cast<QComboBox*>(w))
+            return index >= 0 && index < cb->count() ? cb->itemText(index) : QString();
+        if (auto* lw = qobject_cast<QListWidget*>(w))
+            return index >= 0 && index < lw->count() ? lw->item(index)->text() : QString();
+        return QString();
+    });
+}
+
+void Dialog::SetEditReadOnly(int id, bool readOnly)
+{
+    OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit())
+            cb->lineEdit()->setReadOnly(readOnly);
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setReadOnly(readOnly);
+        else if (auto* pe = qobject_cast<QPlainTextEdit*>(w))
+            pe->setReadOnly(readOnly);
+    });
+}
+
+void Dialog::SetRange(int id, int lower, int upper)
+{
+    OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* ud = qobject_cast<UpDown*>(w))
+            ud->SetRange(lower, upper);
+        else if (auto* s = qobject_cast<QSlider*>(w)) {
+            QuietScope quiet(s);
+            s->setRange(lower, upper);
+        }
+    });
+}
+
+void Dialog::SetPos(int id, int pos)
+{
+    OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* ud = qobject_cast<UpDown*>(w))
+            ud->SetPos(pos);
+        else if (auto* s = qobject_cast<QSlider*>(w)) {
+            QuietScope quiet(s);
+            s->setValue(pos);
+        }
+    });
+}
+
+int Dialog::GetPos(int id) const
+{
+    return OnUi([&] {
+        QWidget* w = Widget(id);
+        if (auto* ud = qobject_cast<UpDown*>(w))
+            return ud->GetPos();
+        if (auto* s = qobject_cast<QSlider*>(w))
+            return s->value();
+        return 0;
+    });
+}
+
+void Dialog::SetProgressRange(int id, int lower, int upper)
+{
+    OnUi([&] {
+        if (auto* p = qobject_cast<QProgressBar*>(Widget(id)))
+            p->setRange(lower, upper);
+    });
+}
+
+void Dialog::SetProgressPos(int id, int pos)
+{
+    OnUi([&] {
+        if (auto* p = qobject_cast<QProgressBar*>(Widget(id)))
+            p->setValue(pos);
+    });
+}
+
+// ---- handlers
+
+void Dialog::OnCommand(int id, Notify code, std::function<void()> handler)
+{
+    m_handlers.emplace(std::make_pair(id, static_cast<int>(code)), std::move(handler));
+}
+
+void Dialog::OnDeltaPos(int id, std::function<bool(int, int)> handler) { m_deltaHandlers[id] = std::move(handler); }
+
+void Dialog::Dispatch(int id, Notify code)
+{
+    if (m_building)
+        return;
+    auto range = m_handlers.equal_range(std::make_pair(id, static_cast<int>(code)));
+    if (range.first != range.second) {
+        for (auto it = range.first; it != range.second; ++it)
+            it->second();
+    } else if (code == Notify::Clicked && id == IDOK) {
+        OnOK();
+    } else if (code == Notify::Clicked && id == IDCANCEL) {
+        OnCancel();
+    } else {
+        return;
+    }
+    Q_EMIT commandHandled(id);
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!isWindow()) {
+        // A page leaves Enter and Esc to the dialog it lies in.
+        event->ignore();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        OnCancel();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Enter on a focused plain push button presses it; anywhere else it means OK.
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button && button->metaObject() == &QPushButton::staticMetaObject && button->isEnabled()) {
+            button->click();
+            return;
+        }
+        if (auto* pe = qobject_cast<QPlainTextEdit*>(focusWidget()); pe && !pe->isReadOnly()) {
+            QDialog::keyPressEvent(event);
+            return;
+        }
+        Dispatch(IDOK, Notify::Clicked);
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void Dialog::closeEvent(QCloseEvent* event)
+{
+    if (!isWindow() || m_endResult >= 0 || !m_created) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    OnClose();
+}
+
+void Dialog::timerEvent(QTimerEvent* event)
+{
+    for (auto& [ourId, qtId] : m_timers) {
+        if (qtId == event->timerId()) {
+            const int id = ourId;
+            OnTimer(id);
+            return;
+        }
+    }
+    QDialog::timerEvent(event);
+}
+
+void Dialog::SetTimer(int timerId, int periodMs)
+{
+    OnUi([&] {
+        KillTimer(timerId);
+        m_timers[timerId] = startTimer(periodMs);
+    });
+}
+
+void Dialog::KillTimer(int timerId)
+{
+    OnUi([&] {
+        auto it = m_timers.find(timerId);
+        if (it != m_timers.end()) {
+            killTimer(it->second);
+            m_timers.erase(it);
+        }
+    });
+}
+
+// ---- workers
+
+void Dialog::BeginThread(std::function<void()> work)
+{
+    // Threads that ended are joined here, so the list never grows.
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if ((*it)->finished.load()) {
+            (*it)->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto worker = std::make_unique<Worker>();
+    Worker* w = worker.get();
+    w->thread = std::thread([w, work = std::move(work)] {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            qWarning("worker thread ended by an exception: %s", e.what());
+        } catch (...) {
+            qWarning("worker thread ended by an exception");
+        }
+        w->finished.store(true);
+        WakeUiWaiters();
+    });
+    m_workers.push_back(std::move(worker));
+}
+
+bool Dialog::WorkersRunning() const
+{
+    for (const auto& w : m_workers)
+        if (!w->finished.load())
+            return true;
+    return false;
+}
+
+void Dialog::JoinWorkers()
+{
+    if (WorkersRunning())
+        OnStopWorkers();
+    while (WorkersRunning()) {
+        DrainUiCalls();
+        WaitForUiCalls(5);
+    }
+    for (auto& w : m_workers)
+        w->thread.join();
+    m_workers.clear();
+}
+
+void Dialog::StopAndJoinAll()
+{
+    std::vector<Dialog*> dialogs{this};
+    for (Dialog* child : findChildren<Dialog*>())
+        dialogs.push_back(child);
+    for (Dialog* d : dialogs)
+        if (d->WorkersRunning())
+            d->OnStopWorkers();
+    for (Dialog* d : dialogs)
+        d->JoinWorkers();
+}
+
+void Dialog::RunOnUi(const std::function<void()>& fn) const { RunOnUiThread(fn); }
+
+void Dialog::PostToUi(std::function<void()> fn) const
+{
+    QMetaObject::invokeMethod(const_cast<Dialog*>(this), std::move(fn), Qt::QueuedConnection);
+}
+
+bool Dialog::OnUiThread() const { return QThread::currentThread() == thread(); }
+
+}  // namespace ui

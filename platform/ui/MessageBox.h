@@ -1,0 +1,44 @@
+// Message boxes, which tests answer in advance and read back.
+#pragma once
+
+#include "platform/ui/Template.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ui {
+
+// Buttons and icons of a message box, as the classic flags.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_RETRYCANCEL = 0x5;
+constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+
+// Shows a modal message box and returns the id of the button pressed (IDOK, IDYES, ...). Callable from any
+// thread: a worker waits while the box is shown on the user-interface thread. An empty caption gives the
+// program's name.
+int MessageBox(QWidget* parent, const QString& text, const QString& caption = {}, unsigned type = MB_OK);
+// The framework's form: the active window as owner, the program's name as caption.
+int AfxMessageBox(const QString& text, unsigned type = MB_OK);
+
+namespace testing {
+
+// From now on no box is shown: each takes the next queued answer, or its default button (the first) when
+// none is queued, and its text is recorded.
+void EnableAutoAnswers();
+bool AutoAnswersEnabled();
+void SetNextAnswer(int answer);
+QStringList ShownMessages();  // texts of the boxes shown, oldest first
+QString LastMessage();
+void ClearMessages();
+
+}  // namespace testing
+}  // namespace ui
