@@ -27,7 +27,7 @@ function(tolvar_add_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock tolvar_test_support)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test tolvar_test_support)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLVAR_TEST_DATA=${CMAKE_SOURCE_DIR}/data;TOLVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"

@@ -65,7 +65,7 @@ int FileDialog::DoModal()
             a.next.pop_front();
         }
     }
-    if (!answer && testing::AutoAnswersEnabled())
+    if (!answer && test::AutoAnswersEnabled())
         answer = QString();
     if (answer) {
         m_path = *answer;
@@ -114,7 +114,7 @@ QString FileDialog::GetFileExt() const
 
 QString FileDialog::GetFolderPath() const { return QFileInfo(m_path).path(); }
 
-namespace testing {
+namespace test {
 
 void SetNextFileName(const QString& path)
 {
@@ -134,5 +134,5 @@ QString LastFileDialogFolder()
     return answers().lastFolder;
 }
 
-}  // namespace testing
+}  // namespace test
 }  // namespace ui

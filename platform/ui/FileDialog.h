@@ -49,7 +49,7 @@ private:
     QString m_path;
 };
 
-namespace testing {
+namespace test {
 
 // Answers the next file dialog with `path`; an empty path cancels it. With auto answers on (see
 // MessageBox.h) a dialog with no queued answer is cancelled.
@@ -57,5 +57,5 @@ void SetNextFileName(const QString& path);
 QString LastFileDialogFilter();
 QString LastFileDialogFolder();
 
-}  // namespace testing
+}  // namespace test
 }  // namespace ui

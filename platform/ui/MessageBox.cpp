@@ -103,7 +103,7 @@ int AfxMessageBox(const QString& text, unsigned type)
     return MessageBox(QApplication::activeWindow(), text, QString(), type);
 }
 
-namespace testing {
+namespace test {
 
 bool AutoAnswersEnabled()
 {
@@ -142,5 +142,5 @@ void ClearMessages()
     answers().next.clear();
 }
 
-}  // namespace testing
+}  // namespace test
 }  // namespace ui

@@ -29,7 +29,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption = {}
 // The framework's form: the active window as owner, the program's name as caption.
 int AfxMessageBox(const QString& text, unsigned type = MB_OK);
 
-namespace testing {
+namespace test {
 
 // From now on no box is shown: each takes the next queued answer, or its default button (the first) when
 // none is queued, and its text is recorded.
@@ -40,5 +40,5 @@ QStringList ShownMessages();  // texts of the boxes shown, oldest first
 QString LastMessage();
 void ClearMessages();
 
-}  // namespace testing
+}  // namespace test
 }  // namespace ui

@@ -96,7 +96,7 @@ void WakeUiWaiters()
     q.uiWake.notify_all();
 }
 
-namespace testing {
+namespace test {
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -112,5 +112,5 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-}  // namespace testing
+}  // namespace test
 }  // namespace ui

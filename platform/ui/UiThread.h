@@ -18,10 +18,10 @@ void DrainUiCalls();
 void WaitForUiCalls(int ms);
 void WakeUiWaiters();
 
-namespace testing {
+namespace test {
 
 // Processes events and workers' calls until `done` is true or `timeoutMs` passed; returns `done()`.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
-}  // namespace testing
+}  // namespace test
 }  // namespace ui

@@ -1,0 +1,344 @@
+// The dialog layer: templates, data exchange, Enter/Esc/close box, handlers, timers and worker threads.
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiThread.h"
+#include "platform/ui/UpDown.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace ui;
+
+const Template kTemplate{
+    100,
+    "Test",
+    200,
+    100,
+    {
+        {1000, Kind::Edit, "", 0, {0, 0}},
+        {1001, Kind::Edit, "", 0, {0, 1}},
+        {1002, Kind::Label, "Static", 0, {1, 0}},
+        {1003, Kind::PushButton, "Go", 0, {1, 1}},
+        {1004, Kind::DropDownList, "", 0, {2, 0}},
+        {1005, Kind::RadioButton, "A", Group, {3, 0}},
+        {1006, Kind::RadioButton, "B", 0, {3, 1}},
+        {1007, Kind::RadioButton, "C", Group, {4, 0}},
+        {1008, Kind::RadioButton, "D", 0, {4, 1}},
+        {1009, Kind::GroupBox, "Frame", Hidden, {5, 0, 1, 2}},
+        {1010, Kind::CheckBox, "Tick", 0, {0, 0}, 1009},
+        {1011, Kind::Edit, "", 0, {6, 0}},
+        {1012, Kind::UpDown, "", 0, {6, 1}},
+    }};
+
+class TestDialog : public Dialog {
+public:
+    TestDialog() : Dialog(kTemplate)
+    {
+        OnClicked(1003, [this] { ++clicks; });
+        OnCommand(1000, Notify::Change, [this] { ++changes; });
+    }
+    void DoDataExchange(DataExchange& dx) override
+    {
+        dx.Text(1000, copies);
+        dx.MinMax(1000, copies, 1, 9999999);
+        dx.Text(1001, ratio);
+        dx.MinMax(1001, ratio, -10.0, 10.0);
+        dx.CBIndex(1004, choice);
+        dx.Radio(1005, first);
+        dx.Radio(1007, second);
+    }
+    void OnClose() override
+    {
+        ++closes;
+        Dialog::OnClose();
+    }
+    void OnTimer(int id) override { timers.push_back(id); }
+
+    int copies = 1;
+    double ratio = 0.5;
+    int choice = -1;
+    int first = 1;
+    int second = -1;
+    int clicks = 0;
+    int changes = 0;
+    int closes = 0;
+    std::vector<int> timers;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::EnableAutoAnswers();
+        test::ClearMessages();
+    }
+};
+
+TEST_F(DialogTest, BuildsControlsByIdWithTemplateTextsAndFlags)
+{
+    TestDialog d;
+    d.CreateModeless();
+    EXPECT_EQ(d.GetDlgItemText(1002), "Static");
+    EXPECT_EQ(d.GetDlgItemText(1003), "Go");
+    EXPECT_NE(d.Item<QPushButton>(1003), nullptr);
+    EXPECT_EQ(d.GetDlgItem(4242), nullptr);
+    EXPECT_FALSE(d.IsItemVisible(1009));
+    EXPECT_TRUE(d.IsItemVisible(1010));  // its own style; its group box hides it on screen
+    d.ShowItem(1009, true);
+    EXPECT_TRUE(d.IsItemVisible(1009));
+    // Loading the members checks the first radio group's second button and leaves the other group empty.
+    EXPECT_EQ(d.IsDlgButtonChecked(1006), 1);
+    EXPECT_EQ(d.IsDlgButtonChecked(1005), 0);
+    EXPECT_EQ(d.IsDlgButtonChecked(1007) + d.IsDlgButtonChecked(1008), 0);
+    EXPECT_EQ(d.GetDlgItemText(1000), "1");
+    EXPECT_EQ(d.GetDlgItemText(1001), "0.5");
+    d.DestroyWindow();
+}
+
+TEST_F(DialogTest, DataExchangeFailsWithTheFrameworkTextsAndKeepsWhatWasExchanged)
+{
+    struct Case {
+        const char* copies;
+        const char* ratio;
+        bool ok;
+        const char* message;
+        int copiesAfter;
+        double ratioAfter;
+    };
+    const Case cases[] = {
+        {" 25 ", "1.5", true, "", 25, 1.5},
+        {"+7", "-2e0", true, "", 7, -2.0},
+        {"12abc", "1", false, "Enter an integer.", 1, 0.5},
+        {"", "1", false, "Enter an integer.", 1, 0.5},
+        {"99999999999", "1", false, "Enter an integer.", 1, 0.5},
+        {"0", "1", false, "Enter an integer between 1 and 9999999.", 0, 0.5},
+        {"3", "x", false, "Enter a number.", 3, 0.5},
+        {"3", "inf", false, "Enter a number.", 3, 0.5},
+        {"3", "10.5", false, "Enter a number between -10 and 10.", 3, 10.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.copies) + " / " + c.ratio);
+        TestDialog d;
+        d.CreateModeless();
+        test::ClearMessages();
+        d.SetDlgItemText(1000, QString::fromUtf8(c.copies));
+        d.SetDlgItemText(1001, QString::fromUtf8(c.ratio));
+        EXPECT_EQ(d.UpdateData(true), c.ok);
+        EXPECT_EQ(test::LastMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(d.copies, c.copiesAfter);
+        EXPECT_DOUBLE_EQ(d.ratio, c.ratioAfter);
+        d.DestroyWindow();
+    }
+}
+
+TEST_F(DialogTest, EnterReadsTheFieldsAndEndsWithOkUnlessAFieldIsWrong)
+{
+    TestDialog d;
+    d.CreateModeless();
+    d.SetDlgItemText(1000, QStringLiteral("abc"));
+    d.Item<QLineEdit>(1000)->setFocus();
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_EQ(d.Result(), -1);
+    EXPECT_EQ(test::LastMessage(), "Enter an integer.");
+
+    d.SetDlgItemText(1000, QStringLiteral("42"));
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_EQ(d.Result(), IDOK);
+    EXPECT_EQ(d.copies, 42);
+    d.DestroyWindow();
+}
+
+TEST_F(DialogTest, EscCancelsWithoutReadingAndTheCloseBoxGoesToOnClose)
+{
+    TestDialog esc;
+    esc.CreateModeless();
+    esc.SetDlgItemText(1000, QStringLiteral("42"));
+    QTest::keyClick(&esc, Qt::Key_Escape);
+    EXPECT_EQ(esc.Result(), IDCANCEL);
+    EXPECT_EQ(esc.copies, 1);
+    EXPECT_EQ(esc.closes, 0);
+    esc.DestroyWindow();
+
+    TestDialog box;
+    box.CreateModeless();
+    box.close();
+    EXPECT_EQ(box.closes, 1);
+    EXPECT_EQ(box.Result(), IDCANCEL);
+    box.DestroyWindow();
+}
+
+TEST_F(DialogTest, DoModalRunsUntilEndDialog)
+{
+    TestDialog d;
+    QTimer::singleShot(0, &d, [&] { d.EndDialog(IDOK); });
+    EXPECT_EQ(d.DoModal(), IDOK);
+}
+
+TEST_F(DialogTest, ComboEntriesSelectNothingUntilAskedAndProgramChangesDoNotNotify)
+{
+    TestDialog d;
+    d.CreateModeless();
+    int selChanges = 0;
+    d.OnCommand(1004, Notify::SelChange, [&] { ++selChanges; });
+    EXPECT_EQ(d.AddString(1004, QStringLiteral("2")), 0);
+    EXPECT_EQ(d.AddString(1004, QStringLiteral("3")), 1);
+    EXPECT_EQ(d.GetCurSel(1004), -1);
+    d.SetCurSel(1004, 1);
+    EXPECT_EQ(d.GetLBText(1004, 1), "3");
+    EXPECT_EQ(d.GetCurSel(1004), 1);
+    d.SetCurSel(1004, 5);  // out of range: no selection
+    EXPECT_EQ(d.GetCurSel(1004), -1);
+    EXPECT_EQ(selChanges, 0);
+    d.DestroyWindow();
+}
+
+TEST_F(DialogTest, EveryWriteOfAnEditNotifiesAndTemplateTextsDoNot)
+{
+    TestDialog d;
+    d.CreateModeless();
+    const int before = d.changes;  // the initial exchange wrote "1"
+    d.SetDlgItemText(1000, QStringLiteral("5"));
+    d.SetDlgItemText(1000, QStringLiteral("5"));
+    EXPECT_EQ(d.changes, before + 2);
+    d.DestroyWindow();
+}
+
+TEST_F(DialogTest, UpDownAsksItsOwnerBeforeEachStepAndStaysInRange)
+{
+    TestDialog d;
+    d.CreateModeless();
+    d.SetRange(1012, 1, 3);
+    d.SetPos(1012, 3);
+    std::vector<std::pair<int, int>> seen;
+    bool keep = false;
+    d.OnDeltaPos(1012, [&](int pos, int delta) {
+        seen.emplace_back(pos, delta);
+        return keep;
+    });
+    auto* ud = d.Item<UpDown>(1012);
+    ASSERT_NE(ud, nullptr);
+    ud->Step(+1);
+    EXPECT_EQ(d.GetPos(1012), 3);
+    ud->Step(-1);
+    EXPECT_EQ(d.GetPos(1012), 2);
+    keep = true;
+    ud->Step(-1);
+    EXPECT_EQ(d.GetPos(1012), 2);
+    // The Up key in the edit before it steps as the arrow does.
+    QTest::keyClick(d.Item<QLineEdit>(1011), Qt::Key_Up);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3], std::make_pair(2, +1));
+    d.DestroyWindow();
+}
+
+TEST_F(DialogTest, TimersFireByTheirOwnIds)
+{
+    TestDialog d;
+    d.CreateModeless();
+    d.SetTimer(1, 10);
+    d.SetTimer(7, 10);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return std::count(d.timers.begin(), d.timers.end(), 1) >= 2 && std::count(d.timers.begin(), d.timers.end(), 7) >= 1;
+    }));
+    d.KillTimer(1);
+    d.KillTimer(7);
+    d.DestroyWindow();
+}
+
+TEST_F(DialogTest, WorkersWriteControlsThroughTheUiThreadAndAreJoinedOnDestroy)
+{
+    TestDialog d;
+    d.CreateModeless();
+    std::atomic<bool> sawUiThread{false};
+    std::atomic<bool> release{false};
+    d.BeginThread([&] {
+        d.SetDlgItemText(1002, QStringLiteral("from worker"));
+        d.RunOnUi([&] { sawUiThread = IsUiThread(); });
+        for (int i = 0; i < 1000; ++i)
+            d.PostDlgItemText(1011, QString::number(i));
+        while (!release)
+            std::this_thread::yield();
+        // Still waited for while the window goes away: the call is served, not deadlocked.
+        d.EnableItem(1003, false);
+    });
+    ASSERT_TRUE(test::WaitUntil([&] { return d.GetDlgItemText(1011) == "999"; }));
+    EXPECT_EQ(d.GetDlgItemText(1002), "from worker");
+    EXPECT_TRUE(sawUiThread);
+    EXPECT_TRUE(d.WorkersRunning());
+    release = true;
+    d.DestroyWindow();
+    EXPECT_FALSE(d.WorkersRunning());
+    EXPECT_FALSE(d.IsItemEnabled(1003));
+}
+
+TEST_F(DialogTest, ClickedHandlersRunAndDisabledButtonsStayQuiet)
+{
+    TestDialog d;
+    d.CreateModeless();
+    d.Item<QPushButton>(1003)->click();
+    EXPECT_EQ(d.clicks, 1);
+    d.EnableItem(1003, false);
+    QTest::mouseClick(d.Item<QPushButton>(1003), Qt::LeftButton);
+    EXPECT_EQ(d.clicks, 1);
+    d.DestroyWindow();
+}
+
+TEST(FileDialogTest, FilterStringsBecomeNameFiltersAndMalformedEntriesAreDropped)
+{
+    struct Case {
+        const char* filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Pcl File (*.pcl)|*.pcl|Supports Files (*.*)|*.*||",
+         {"Pcl File (*.pcl) (*.pcl)", "Supports Files (*.*) (*.*)"}},
+        {"JPEG(*.jpg;*.jpe)|*.jpg;*.jpe|\tPNG(*.png)|*.png", {"JPEG(*.jpg;*.jpe) (*.jpg *.jpe)", "PNG(*.png) (*.png)"}},
+        {"Name only|", {}},
+        {"", {}},
+        {"A|*.a|B", {"A (*.a)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileDialog::ParseFilter(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+}
+
+TEST(FileDialogTest, AnswersQueuedByTestsAndTheirParts)
+{
+    test::EnableAutoAnswers();
+    test::SetNextFileName(QStringLiteral("/jobs/a.b/poster.pcl"));
+    FileDialog open(true, {}, {}, OFN_READONLY, QStringLiteral("Pcl File (*.pcl)|*.pcl||"));
+    open.SetInitialFolder(QStringLiteral("/jobs"));
+    ASSERT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(open.GetFileName(), "poster.pcl");
+    EXPECT_EQ(open.GetFileTitle(), "poster");
+    EXPECT_EQ(open.GetFileExt(), "pcl");
+    EXPECT_EQ(open.GetFolderPath(), "/jobs/a.b");
+    EXPECT_EQ(test::LastFileDialogFolder(), "/jobs");
+
+    FileDialog cancelled(true);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);  // nothing queued: auto answers cancel
+}
+
+TEST(MessageBoxTest, QueuedAnswersThenTheDefaultButton)
+{
+    test::EnableAutoAnswers();
+    test::ClearMessages();
+    test::SetNextAnswer(IDNO);
+    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("first?"), {}, MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("second?"), {}, MB_YESNO), IDYES);
+    EXPECT_EQ(test::ShownMessages(), QStringList({"first?", "second?"}));
+}
+
+}  // namespace
