@@ -1,0 +1,90 @@
+#include "kits/CEnBitmap.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QColor FromColorRef(std::uint32_t c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+}  // namespace
+
+bool CEnBitmap::LoadImage(const QString& path, std::uint32_t background)
+{
+    m_image = QImage();
+    QImageReader reader(path);
+    QImage picture;
+    if (!reader.read(&picture))
+        return false;
+    return SetImage(picture, background);
+}
+
+bool CEnBitmap::SetImage(const QImage& picture, std::uint32_t background)
+{
+    m_image = QImage();
+    if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
+        return false;
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    if (opaque.isNull())
+        return false;
+    opaque.fill(FromColorRef(background));
+    {
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, picture);
+    }
+    m_image = std::move(opaque);
+    return true;
+}
+
+bool CEnBitmap::RotateImage(int degrees)
+{
+    if (m_image.isNull() || degrees % 90 != 0)
+        return false;
+    const int turn = ((degrees % 360) + 360) % 360;
+    if (turn == 0)
+        return true;
+    m_image = m_image.transformed(QTransform().rotate(turn));
+    return true;
+}
+
+bool CEnBitmap::FlipImage(bool horizontal, bool vertical)
+{
+    if (m_image.isNull())
+        return false;
+    if (horizontal || vertical)
+        m_image = m_image.mirrored(horizontal, vertical);
+    return true;
+}
+
+bool CEnBitmap::ResizeImage(double factor)
+{
+    if (m_image.isNull() || !std::isfinite(factor) || factor <= 0.0)
+        return false;
+    const double w = std::round(m_image.width() * factor);
+    const double h = std::round(m_image.height() * factor);
+    constexpr double kMax = std::numeric_limits<int>::max() / 8;
+    if (w > kMax || h > kMax)
+        return false;
+    return ResizeImage(QSize(std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h))));
+}
+
+bool CEnBitmap::ResizeImage(QSize size)
+{
+    if (m_image.isNull() || size.isEmpty())
+        return false;
+    if (size == m_image.size())
+        return true;
+    QImage scaled = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        return false;
+    m_image = scaled.convertToFormat(QImage::Format_RGB32);
+    return true;
+}
