@@ -30,4 +30,21 @@ bool FindWindow(std::u16string_view title);
 std::optional<std::int64_t> SendCopyData(std::u16string_view title, std::uint64_t wParam, std::uint64_t dwData,
                                          const void* data, std::size_t size, int timeoutMs = kDefaultTimeoutMs);
 
+// What became of one message, for senders that must tell "no such window" from "no answer".
+enum class SendStatus {
+    Replied,   // the receiver answered; `reply` holds its answer
+    NoWindow,  // no live window has the title (or the endpoint folder is not safe to use)
+    TimedOut,  // the receiver did not take the message or answer within the time limit
+    Failed,    // the link broke, the receiver closed without answering, or the data is too large to announce
+};
+
+struct SendResult {
+    SendStatus status = SendStatus::Failed;
+    std::int64_t reply = 0;
+};
+
+// SendCopyData with the outcome spelled out.
+SendResult SendCopyDataWithStatus(std::u16string_view title, std::uint64_t wParam, std::uint64_t dwData,
+                                  const void* data, std::size_t size, int timeoutMs = kDefaultTimeoutMs);
+
 }  // namespace platform::winmsg
