@@ -1,0 +1,199 @@
+#include "engine/EngineLink.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+bool WaitConnected(int fd, int timeoutMs) {
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) return false;
+    int err = 0;
+    socklen_t len = sizeof err;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<EngineLink> EngineLink::Connect(const std::string& address, std::uint16_t port,
+                                                Timeouts timeouts) {
+    sockaddr_storage storage{};
+    socklen_t storageLen = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (::inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        storageLen = sizeof(sockaddr_in);
+    } else if (::inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        storageLen = sizeof(sockaddr_in6);
+    } else {
+        return nullptr;
+    }
+    if (port == 0) return nullptr;
+
+    const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return nullptr;
+    int r = ::connect(fd, reinterpret_cast<sockaddr*>(&storage), storageLen);
+    if (r != 0 && (errno != EINPROGRESS || !WaitConnected(fd, timeouts.connectMs))) {
+        ::close(fd);
+        return nullptr;
+    }
+    // Back to blocking, with a time limit on every blocked read and write.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    timeval tv{timeouts.replyMs / 1000, (timeouts.replyMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    return std::unique_ptr<EngineLink>(new EngineLink(fd, timeouts));
+}
+
+EngineLink::EngineLink(int fd, Timeouts timeouts) : m_fd(fd), m_timeouts(timeouts) {
+    m_out.resize(kFlushBytes + 64 * 1024);
+    m_receiver = std::thread([this] { ReceiveLoop(); });
+}
+
+EngineLink::~EngineLink() {
+    if (!m_dead.load()) Flush();
+    ::shutdown(m_fd, SHUT_RDWR);
+    m_receiver.join();
+    ::close(m_fd);
+}
+
+void EngineLink::MarkDead() {
+    {
+        std::lock_guard lock(m_mailLock);
+        m_dead.store(true);
+    }
+    m_mailSignal.notify_all();
+    ::shutdown(m_fd, SHUT_RDWR);
+}
+
+void EngineLink::ReceiveLoop() {
+    ReplyDecoder decoder;
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        decoder.Feed({buffer.data(), static_cast<std::size_t>(n)});
+        PrinterMessage message;
+        ReplyDecoder::Status status;
+        while ((status = decoder.Next(message)) == ReplyDecoder::Status::Message) {
+            if (message.kind == PrinterMessage::Kind::Stop) {
+                m_stop.store(true);
+                continue;
+            }
+            std::lock_guard lock(m_mailLock);
+            if (message.seq != 0 && message.seq == m_awaitedSeq) {
+                m_mail = message;
+                m_mailSignal.notify_all();
+            }
+        }
+        if (status == ReplyDecoder::Status::Malformed) break;
+    }
+    MarkDead();
+}
+
+bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts) {
+    iovec iov[4];
+    std::size_t count = 0;
+    for (const auto& part : parts) {
+        if (part.empty()) continue;
+        iov[count].iov_base = const_cast<std::uint8_t*>(part.data());
+        iov[count].iov_len = part.size();
+        ++count;
+    }
+    std::size_t first = 0;
+    while (first < count) {
+        msghdr msg{};
+        msg.msg_iov = iov + first;
+        msg.msg_iovlen = count - first;
+        const ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write that failed or timed out leaves the stream torn: the link is lost.
+            MarkDead();
+            return false;
+        }
+        std::size_t sent = static_cast<std::size_t>(n);
+        while (first < count && sent >= iov[first].iov_len) {
+            sent -= iov[first].iov_len;
+            ++first;
+        }
+        if (first < count) {
+            iov[first].iov_base = static_cast<std::uint8_t*>(iov[first].iov_base) + sent;
+            iov[first].iov_len -= sent;
+        }
+    }
+    return true;
+}
+
+bool EngineLink::Flush() {
+    if (m_outUsed == 0) return true;
+    const std::span<const std::uint8_t> part(m_out.data(), m_outUsed);
+    m_outUsed = 0;
+    return SendParts({&part, 1});
+}
+
+int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size) {
+    if (m_dead.load() || m_stop.load()) return -1;
+    const std::size_t need = pr880::kHeaderSize + size;
+    if (m_outUsed + need > m_out.size() && !Flush()) return -1;
+    if (need > m_out.size()) {
+        std::uint8_t header[pr880::kHeaderSize];
+        pr880::PutHeader(header, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
+        const std::span<const std::uint8_t> parts[2] = {{header, sizeof header}, {line, size}};
+        return SendParts(parts) ? 1 : -1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_outUsed == 0) m_oldestQueued = now;
+    pr880::PutHeader(m_out.data() + m_outUsed, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
+    if (size > 0) std::memcpy(m_out.data() + m_outUsed + pr880::kHeaderSize, line, size);
+    m_outUsed += need;
+    if ((m_outUsed >= kFlushBytes || now - m_oldestQueued >= kFlushAge) && !Flush()) return -1;
+    return 1;
+}
+
+std::optional<PrinterMessage> EngineLink::Call(pr880::MsgType type, std::span<const std::uint8_t> payload,
+                                               std::span<const std::uint8_t> tail) {
+    if (m_dead.load() || !Flush()) return std::nullopt;
+    if (payload.size() + tail.size() > pr880::kMaxPayload) return std::nullopt;
+    if (++m_seq == 0) m_seq = 1;
+    {
+        std::lock_guard lock(m_mailLock);
+        m_awaitedSeq = m_seq;
+        m_mail.reset();
+    }
+    std::uint8_t header[pr880::kHeaderSize];
+    pr880::PutHeader(header, type, static_cast<std::uint32_t>(payload.size() + tail.size()), m_seq);
+    const std::span<const std::uint8_t> parts[3] = {{header, sizeof header}, payload, tail};
+    if (!SendParts(parts)) return std::nullopt;
+
+    std::unique_lock lock(m_mailLock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.replyMs);
+    m_mailSignal.wait_until(lock, deadline, [this] { return m_mail.has_value() || m_dead.load(); });
+    m_awaitedSeq = 0;
+    if (!m_mail) return std::nullopt;
+    std::optional<PrinterMessage> reply = std::move(m_mail);
+    m_mail.reset();
+    return reply;
+}
+
+}  // namespace engine

@@ -1,0 +1,259 @@
+// The link: how it opens and closes, what the callers of two threads get back, and how it ends when the
+// printer drops it or asks a job to stop.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "engine/TolvarPR880XT.h"
+#include "platform/profile.h"
+#include "tests/support/SimulatorFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using pr880::MsgType;
+using testsupport::SimulatorFixture;
+
+constexpr int kOpReadParam = 0x512;
+constexpr int kOpWriteParam = 0x412;
+
+PrintJobHeader Header(int bytesPerLine, int lines, int slots = 8) {
+    PrintJobHeader h{};
+    h.Magic = 0x1234;
+    h.ResolutionX = 720;
+    h.ResolutionY = 720;
+    h.BytesPerLine = bytesPerLine;
+    h.LineCount = lines;
+    h.PixelWidth = bytesPerLine * 8;
+    h.SlotCount = slots;
+    return h;
+}
+
+std::size_t CountOf(SimulatorFixture& sim, MsgType type) {
+    std::size_t n = 0;
+    for (const auto& r : sim.Model().Record()) n += r.type == type ? 1 : 0;
+    return n;
+}
+
+// Streams lines until EngineSendLine answers -1; the number of lines accepted, or -1 when it never did.
+long StreamUntilRefused(long limit, int bytes = 1800) {
+    std::vector<unsigned char> line(static_cast<std::size_t>(bytes), 0x5A);
+    for (long i = 0; i < limit; ++i)
+        if (EngineSendLine(line.data(), bytes) == -1) return i;
+    return -1;
+}
+
+TEST(EngineLink, OpenAnswersNoConnectionWhenNothingCanBeReached) {
+    SimulatorFixture sim;
+    struct Case {
+        const char* name;
+        std::u16string address;
+        bool nothingListening;
+    } cases[] = {
+        {"nothing listening", u"127.0.0.1", true},
+        {"no address", u"", false},
+        {"host name, not looked up", u"localhost", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.nothingListening) sim.PointAtNothing();
+        platform::profile::WriteString(sim.MachineInfo(), u"TcpSetting", u"Address", c.address);
+        EXPECT_EQ(EngineOpen(), -7);
+        // Nothing is open, so nothing reaches a printer.
+        EXPECT_EQ(EngineRunCommand(3), 0);
+        EXPECT_EQ(EngineSendLine(reinterpret_cast<const unsigned char*>("ab"), 2), -1);
+        sim.PointAtPrinter();
+    }
+    EXPECT_EQ(sim.Model().RecordSize(), 0u);
+}
+
+TEST(EngineLink, OpenAnswersReadyOrNotReadyAndReadsTheAddressAtEachOpen) {
+    SimulatorFixture sim;
+    sim.PointAtNothing();
+    EXPECT_EQ(EngineOpen(), -7);
+    sim.PointAtPrinter();
+    EXPECT_EQ(EngineOpen(), 1);
+    EngineClose();
+    sim.SetSwitches({.notReady = true});
+    EXPECT_EQ(EngineOpen(), 0);
+    EngineClose();
+    EXPECT_EQ(CountOf(sim, MsgType::Hello), 2u);
+}
+
+TEST(EngineLink, SecondOpenerKeepsTheLinkUntilTheLastClose) {
+    SimulatorFixture sim;
+    ASSERT_EQ(EngineOpen(), 1);  // a running job
+    ASSERT_EQ(EngineOpen(), 1);  // a second job beside it
+    EngineClose();               // the second job ends
+    EXPECT_EQ(EngineRunCommand(5), 1) << "the running job's link was closed";
+    EXPECT_EQ(sim.Printer().ConnectionCount(), 1);
+    EngineClose();
+    EXPECT_EQ(EngineRunCommand(5), 0);
+    EXPECT_TRUE(SimulatorFixture::WaitFor([&] { return sim.Printer().ConnectionCount() == 0; }));
+    EngineClose();  // one close too many changes nothing
+    EXPECT_EQ(EngineOpen(), 1);
+    EXPECT_EQ(EngineRunCommand(5), 1);
+    EngineClose();
+}
+
+TEST(EngineLink, RepliesNeverCrossBetweenThreads) {
+    SimulatorFixture sim;
+    ASSERT_EQ(EngineOpen(), 1);
+    std::atomic<int> crossed{0};
+    std::vector<std::thread> threads;
+    for (int head = 0; head < 4; ++head) {
+        threads.emplace_back([head, &crossed] {
+            std::array<unsigned char, 60> frame{};
+            for (int i = 0; i < 300; ++i) {
+                // Write this head's drop speed, then read it back: the reply must be this thread's.
+                frame.fill(0);
+                frame[0] = static_cast<unsigned char>(head);
+                frame[2] = static_cast<unsigned char>(i);
+                if (EngineCommand(frame.data(), 60, kOpWriteParam, 0x2F << 8) == 0) ++crossed;
+                frame.fill(0);
+                frame[0] = static_cast<unsigned char>(head);
+                if (EngineCommand(frame.data(), 60, kOpReadParam, 0x0D << 8) == 0) ++crossed;
+                frame.fill(0xEE);
+                if (GetData60(frame.data()) != 1 || frame[0] != head || frame[2] != static_cast<unsigned char>(i))
+                    ++crossed;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(crossed.load(), 0);
+    EngineClose();
+}
+
+TEST(EngineLink, ThreadSeesOnlyItsOwnReply) {
+    SimulatorFixture sim;
+    ASSERT_EQ(EngineOpen(), 1);
+    std::array<unsigned char, 60> frame{};
+    ASSERT_NE(EngineCommand(frame.data(), 60, kOpReadParam, 0x10 << 8), 0);
+    std::thread([] {
+        std::array<unsigned char, 60> other{};
+        EXPECT_EQ(GetData60(other.data()), 0) << "another thread's reply was handed out";
+        EXPECT_EQ(EngineGetReplyWord(), -1);
+    }).join();
+    EXPECT_EQ(GetData60(frame.data()), 1);
+    EXPECT_EQ(frame[0], 1);  // the version block's first word
+    EngineClose();
+}
+
+TEST(EngineLink, FailedRequestLeavesNoStaleReply) {
+    SimulatorFixture sim;
+    ASSERT_EQ(EngineOpen(), 1);
+    std::array<unsigned char, 60> frame{};
+    ASSERT_NE(EngineCommand(frame.data(), 60, kOpReadParam, 0x10 << 8), 0);
+    EngineClose();
+    EXPECT_EQ(EngineCommand(frame.data(), 60, kOpReadParam, 0x10 << 8), 0);
+    frame.fill(0xAB);
+    EXPECT_EQ(GetData60(frame.data()), 0);
+    EXPECT_EQ(frame[0], 0xAB) << "the frame must be left as it was";
+    EXPECT_EQ(EngineGetReplyWord(), -1);
+}
+
+TEST(EngineLink, SlowPrinterMakesCallsFailInTimeWithoutCrossingLateReplies) {
+    ::setenv("TOLVAR_ENGINE_TIMEOUT_MS", "300", 1);
+    SimulatorFixture sim;
+    ASSERT_EQ(EngineOpen(), 1);
+    sim.SetSwitches({.slowMs = 1500});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EngineRunCommand(4), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1200ms);
+    sim.SetSwitches({});
+    // The late answer to the command must not be taken for the answer to this one.
+    std::this_thread::sleep_for(1600ms);
+    EXPECT_EQ(GetEngineHwVersion(), 2);
+    EngineClose();
+    ::unsetenv("TOLVAR_ENGINE_TIMEOUT_MS");
+}
+
+TEST(EngineLink, DroppedLinkEndsTheLineStreamAndEveryCallFails) {
+    SimulatorFixture sim;
+    sim.SetSwitches({.dropAfterLines = 1000});
+    ASSERT_EQ(EngineOpen(), 1);
+    const PrintJobHeader header = Header(1800, 100000);
+    ASSERT_GT(EngineStartJob(&header, u"drop"), 0);
+    const long accepted = StreamUntilRefused(2000000);
+    ASSERT_GE(accepted, 1000) << "the stream never ended";
+    EXPECT_EQ(sim.Model().LineCount(), 1000u) << "lines after the drop reached the printer";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EngineSendLine(reinterpret_cast<const unsigned char*>("x"), 1), -1);
+    EXPECT_EQ(EngineCancelJob(), 0);
+    EXPECT_EQ(EngineEndJob(), 0);
+    EXPECT_EQ(GetMachineStatus(), -1);
+    EXPECT_EQ(EngineCommand(nullptr, 0, 990, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "a call waited on a dropped link";
+    EngineClose();
+    // The next job connects afresh.
+    sim.SetSwitches({});
+    EXPECT_EQ(EngineOpen(), 1);
+    EXPECT_EQ(EngineRunCommand(1), 1);
+    EngineClose();
+}
+
+TEST(EngineLink, StopAskedByThePrinterComesBackAtTheNextLine) {
+    SimulatorFixture sim;
+    sim.SetSwitches({.stopAfterLines = 500});
+    ASSERT_EQ(EngineOpen(), 1);
+    const PrintJobHeader header = Header(1800, 100000);
+    ASSERT_GT(EngineStartJob(&header, u"stop"), 0);
+    const long accepted = StreamUntilRefused(2000000);
+    ASSERT_GE(accepted, 500);
+    EXPECT_EQ(EngineSendLine(reinterpret_cast<const unsigned char*>("x"), 1), -1) << "the stop must stay";
+    // The link is still there for the cancel; the next job starts without the stop.
+    EXPECT_EQ(EngineCancelJob(), 1);
+    EXPECT_EQ(EngineEndJob(), 1);
+    sim.SetSwitches({});
+    ASSERT_GT(EngineStartJob(&header, u"next"), 0);
+    EXPECT_EQ(EngineSendLine(reinterpret_cast<const unsigned char*>("x"), 1), 1);
+    EngineEndJob();
+    EngineClose();
+}
+
+TEST(EngineLink, StopAskedAtTheStartRefusesTheFirstLine) {
+    SimulatorFixture sim;
+    sim.SetSwitches({.stopAfterLines = 0});
+    ASSERT_EQ(EngineOpen(), 1);
+    const PrintJobHeader header = Header(16, 10);
+    ASSERT_GT(EngineStartJob(&header, u"stop at once"), 0);
+    const unsigned char line[16] = {};
+    EXPECT_EQ(EngineSendLine(line, 16), -1);
+    EngineCancelJob();
+    EngineClose();
+}
+
+TEST(EngineLink, LinesArriveInOrderWithTheirBytes) {
+    SimulatorFixture sim;
+    ASSERT_EQ(EngineOpen(), 1);
+    const PrintJobHeader header = Header(3, 300, 1);
+    ASSERT_GT(EngineStartJob(&header, u"order"), 0);
+    for (int i = 0; i < 300; ++i) {
+        const unsigned char line[3] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 7};
+        ASSERT_EQ(EngineSendLine(line, 3), 1);
+    }
+    // A large line goes out whole.
+    std::vector<unsigned char> big(1u << 20, 0x33);
+    ASSERT_EQ(EngineSendLine(big.data(), static_cast<int>(big.size())), 1);
+    ASSERT_EQ(EngineEndJob(), 1);
+    int index = 0;
+    for (const auto& r : sim.Model().Record()) {
+        if (r.type != MsgType::Line) continue;
+        if (index < 300) {
+            ASSERT_EQ(r.bytes, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(index),
+                                                          static_cast<std::uint8_t>(index >> 8), 7}));
+        } else {
+            EXPECT_EQ(r.bytes.size(), big.size());
+        }
+        ++index;
+    }
+    EXPECT_EQ(index, 301);
+    EngineClose();
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The simulator on its socket: what it does with broken input, and what it writes into its dump folder.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "printer/PrinterSimulator.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using pr880::MsgType;
+
+std::vector<std::uint8_t> Message(MsgType type, const std::vector<std::uint8_t>& payload, std::uint32_t seq,
+                                  std::uint16_t magic = pr880::kMagic) {
+    std::vector<std::uint8_t> bytes(pr880::kHeaderSize + payload.size());
+    pr880::PutHeader(bytes.data(), type, static_cast<std::uint32_t>(payload.size()), seq);
+    pr880::PutU16(bytes.data(), magic);
+    std::copy(payload.begin(), payload.end(), bytes.begin() + pr880::kHeaderSize);
+    return bytes;
+}
+
+std::vector<std::uint8_t> Ints(std::initializer_list<std::int32_t> values) {
+    std::vector<std::uint8_t> out(4 * values.size());
+    std::size_t i = 0;
+    for (std::int32_t v : values) pr880::PutI32(out.data() + 4 * i++, v);
+    return out;
+}
+
+// A bare client speaking the wire format.
+class RawClient {
+public:
+    explicit RawClient(std::uint16_t port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
+    ~RawClient() { ::close(m_fd); }
+
+    void Send(const std::vector<std::uint8_t>& bytes) {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // The result of the next reply; nothing when the printer closed the link (or said nothing in time).
+    std::optional<std::int32_t> NextResult() {
+        std::uint8_t header[pr880::kHeaderSize];
+        if (!ReadExactly(header, sizeof header)) return std::nullopt;
+        std::vector<std::uint8_t> payload(pr880::GetU32(header + 4));
+        if (!ReadExactly(payload.data(), payload.size()) || payload.size() < 4) return std::nullopt;
+        return pr880::GetI32(payload.data());
+    }
+
+    std::optional<std::int32_t> Ask(MsgType type, const std::vector<std::uint8_t>& payload = {}) {
+        Send(Message(type, payload, ++m_seq));
+        return NextResult();
+    }
+
+    bool ClosedByPeer() {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) return false;
+        char c;
+        return ::recv(m_fd, &c, 1, 0) <= 0;
+    }
+
+private:
+    bool ReadExactly(std::uint8_t* to, std::size_t size) {
+        std::size_t got = 0;
+        while (got < size) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0) return false;
+            const ssize_t n = ::recv(m_fd, to + got, size - got, 0);
+            if (n <= 0) return false;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    int m_fd = -1;
+    std::uint32_t m_seq = 0;
+};
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Simulator, PayloadsThatDoNotFitTheirTypeAreRefusedAndTheLinkStays) {
+    printer::PrinterSimulator sim;
+    ASSERT_TRUE(sim.Start());
+    RawClient client(sim.Port());
+    const struct {
+        const char* name;
+        MsgType type;
+        std::vector<std::uint8_t> payload;
+    } cases[] = {
+        {"hello with a payload", MsgType::Hello, {1}},
+        {"command without its integers", MsgType::Command, {1, 2, 3}},
+        {"command frame above 60 bytes", MsgType::Command, std::vector<std::uint8_t>(8 + 61)},
+        {"job header cut short", MsgType::StartJob, std::vector<std::uint8_t>(75)},
+        {"job name of odd length", MsgType::StartJob, std::vector<std::uint8_t>(77)},
+        {"kPa of four bytes", MsgType::NPressureKpa, {0, 0, 0, 0}},
+        {"unknown type", static_cast<MsgType>(0x7777), {}},
+        {"a reply sent to the printer", MsgType::Reply, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(client.Ask(c.type, c.payload), 0);
+    }
+    EXPECT_EQ(client.Ask(MsgType::Hello), 1);
+}
+
+TEST(Simulator, BrokenFramingClosesOnlyThatLink) {
+    printer::PrinterSimulator sim;
+    ASSERT_TRUE(sim.Start());
+    const std::vector<std::vector<std::uint8_t>> streams = {
+        Message(MsgType::Hello, {}, 1, 0x1111),                       // wrong magic
+        {0x50, 0x52, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1},  // payload above the limit
+    };
+    for (const auto& bytes : streams) {
+        RawClient client(sim.Port());
+        client.Send(bytes);
+        EXPECT_TRUE(client.ClosedByPeer());
+    }
+    {
+        RawClient cutShort(sim.Port());  // half a message, then gone
+        cutShort.Send({0x50, 0x52, 0x03, 0x00, 0x50});
+    }
+    RawClient client(sim.Port());
+    EXPECT_EQ(client.Ask(MsgType::Hello), 1);
+}
+
+TEST(Simulator, DumpHoldsTheJobHeaderEachChannelAsPbmCutsAndUploads) {
+    testsupport::TempFolder dump;
+    printer::PrinterSimulator sim({.dumpFolder = dump.path()});
+    ASSERT_TRUE(sim.Start());
+    RawClient client(sim.Port());
+
+    std::vector<std::uint8_t> start(76);
+    const std::int32_t fields[19] = {0x1234, 720, 720, 2, 3, 10, 0, 2, 1, 1, 2, 0, 0, 2, 1, 283, 0, 0, 15};
+    for (int i = 0; i < 19; ++i) pr880::PutI32(start.data() + 4 * i, fields[i]);
+    for (char16_t c : std::u16string(u"poster")) {
+        start.push_back(static_cast<std::uint8_t>(c));
+        start.push_back(0);
+    }
+    ASSERT_EQ(client.Ask(MsgType::StartJob, start), 1);
+    // Three rows of two channels; channel 1's rows are one byte short and one byte long.
+    const std::vector<std::vector<std::uint8_t>> lines = {{0xFF, 0xC0}, {0x81}, {0x01, 0x40}, {0x00, 0x00, 0x77},
+                                                          {0xAA, 0x80}, {0x55, 0x40}};
+    for (const auto& line : lines) client.Send(Message(MsgType::Line, line, 0));
+    ASSERT_EQ(client.Ask(MsgType::EndJob), 1);
+
+    ASSERT_EQ(client.Ask(MsgType::StartCut, Ints({3200, 0, 1411, 2})), 1);
+    ASSERT_EQ(client.Ask(MsgType::CutData, {'I', 'N', ';'}), 1);
+    std::vector<std::uint8_t> upload = Ints({2});
+    upload.insert(upload.end(), {9, 8, 7});
+    ASSERT_EQ(client.Ask(MsgType::FwData, upload), 1);
+
+    const auto header = FileText(dump / "job0001.header.txt");
+    for (const char* expected : {"Name=poster\n", "Magic=4660\n", "SlotCount=2\n", "PosXDots=283\n",
+                                 "Reserved18=15\n", "Lines=6\n", "End=complete\n"})
+        EXPECT_NE(header.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(FileText(dump / "job0001.header.bin"), std::string(start.begin(), start.begin() + 76));
+    // PixelWidth 10 fits the two-byte lines: rows of two bytes, a short line padded, a long one cut.
+    EXPECT_EQ(FileText(dump / "job0001.ch0.pbm"),
+              std::string("P4\n        10          3\n") + std::string("\xFF\xC0\x01\x40\xAA\x80", 6));
+    EXPECT_EQ(FileText(dump / "job0001.ch1.pbm"), std::string("P4\n        10          3\n") +
+                                                      std::string("\x81\x00\x00\x00\x55\x40", 6));
+    EXPECT_EQ(FileText(dump / "cut0001.txt"), "X=3200\nY=0\nHeight=1411\nType=2\n");
+    EXPECT_EQ(FileText(dump / "cut0001.plt"), "IN;");
+    EXPECT_EQ(FileText(dump / "upload0001.loader.bin"), "\x09\x08\x07");
+}
+
+TEST(Simulator, RecordKeepsEveryRequestInOrder) {
+    printer::PrinterSimulator sim;
+    ASSERT_TRUE(sim.Start());
+    RawClient client(sim.Port());
+    client.Ask(MsgType::Hello);
+    client.Ask(MsgType::RunCommand, Ints({12}));
+    client.Send(Message(MsgType::Line, {1, 2}, 0));
+    client.Ask(MsgType::EndJob);
+    const auto record = sim.Model().Record();
+    ASSERT_EQ(record.size(), 4u);
+    EXPECT_EQ(record[0].type, MsgType::Hello);
+    EXPECT_EQ(record[1].ints[0], 12);
+    EXPECT_EQ(record[2].bytes, (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(record[3].type, MsgType::EndJob);
+}
+
+}  // namespace
