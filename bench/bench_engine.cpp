@@ -1,0 +1,162 @@
+// Raster lines through the engine library into the printer simulator on loopback, against a plain socket
+// carrying the same 1800-byte pieces to a reader that discards them; and the time of one parameter read.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/TolvarPR880XT.h"
+#include "platform/profile.h"
+#include "printer/PrinterSimulator.h"
+
+namespace {
+
+constexpr int kLineBytes = 1800;
+constexpr int kLinesPerRun = 20000;  // 36 MB
+
+double g_engineRate = 0;
+double g_plainRate = 0;
+
+// A program folder whose settings point at an in-process simulator.
+struct Printer {
+    Printer() {
+        folder = std::filesystem::temp_directory_path() / ("tolvar-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "TolvarPR880XT" / "UserData");
+        ::setenv("TOLVAR_PROGRAM_FOLDER", folder.c_str(), 1);
+        sim.Model().SetRecordLines(false);
+        sim.Start();
+        const auto ini = folder / "TolvarPR880XT" / "UserData" / "MachineInfo.ini";
+        const std::string port = std::to_string(sim.Port());
+        platform::profile::WriteString(ini, u"TcpSetting", u"Address", u"127.0.0.1");
+        platform::profile::WriteString(ini, u"TcpSetting", u"Port", std::u16string(port.begin(), port.end()));
+    }
+    ~Printer() {
+        sim.Stop();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    printer::PrinterSimulator sim;
+};
+
+void BM_EngineSendLine(benchmark::State& state) {
+    Printer printer;
+    if (EngineOpen() != 1) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    std::vector<unsigned char> line(kLineBytes, 0x5A);
+    PrintJobHeader header{};
+    header.Magic = 0x1234;
+    header.BytesPerLine = kLineBytes;
+    header.LineCount = kLinesPerRun;
+    header.SlotCount = 8;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        EngineStartJob(&header, u"bench");
+        for (int i = 0; i < kLinesPerRun; ++i) {
+            line[0] = static_cast<unsigned char>(i);
+            if (EngineSendLine(line.data(), kLineBytes) != 1) state.SkipWithError("line refused");
+        }
+        EngineEndJob();  // answered only after every line has been taken in
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double bytes = static_cast<double>(state.iterations()) * kLinesPerRun * kLineBytes;
+    g_engineRate = bytes / seconds;
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    EngineClose();
+}
+BENCHMARK(BM_EngineSendLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_PlainSocket(benchmark::State& state) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener, 1);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::atomic<long long> received{0};
+    std::thread reader([&] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        std::vector<char> buffer(4u << 20);
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0) break;
+            received += n;
+        }
+        ::close(fd);
+    });
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    std::vector<unsigned char> line(kLineBytes, 0x5A);
+    long long sent = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < kLinesPerRun; ++i) {
+            line[0] = static_cast<unsigned char>(i);
+            std::size_t done = 0;
+            while (done < line.size()) {
+                const ssize_t n = ::send(fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            sent += kLineBytes;
+        }
+        while (received.load() < sent) std::this_thread::yield();  // every byte taken in
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_plainRate = static_cast<double>(sent) / seconds;
+    state.SetBytesProcessed(sent);
+    ::close(fd);
+    reader.join();
+    ::close(listener);
+}
+BENCHMARK(BM_PlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_ParameterReadRoundTrip(benchmark::State& state) {
+    Printer printer;
+    if (EngineOpen() != 1) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    unsigned char frame[60] = {};
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        EngineCommand(frame, 60, 0x512, 0x10 << 8);
+        GetData60(frame);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros.empty() ? 0 : micros[micros.size() / 2];
+    EngineClose();
+}
+BENCHMARK(BM_ParameterReadRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_engineRate > 0 && g_plainRate > 0)
+        std::printf("engine %.0f MB/s, plain socket %.0f MB/s, engine / plain = %.2f\n", g_engineRate / 1e6,
+                    g_plainRate / 1e6, g_engineRate / g_plainRate);
+    return 0;
+}
