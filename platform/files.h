@@ -19,7 +19,8 @@ bool SetReadOnly(const std::filesystem::path& file, bool readOnly);
 bool ClearAttributes(const std::filesystem::path& file);
 
 // The names (not paths) of the regular files in `folder` whose names match `pattern` ('*' and '?'
-// wildcards, compared case-insensitively), sorted by name. Empty when the folder is missing.
+// wildcards, compared case-insensitively; "*.*" matches every name), sorted by name without regard to
+// case. Empty when the folder is missing.
 std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& folder, const std::string& pattern);
 
 }  // namespace platform::files

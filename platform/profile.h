@@ -24,13 +24,14 @@
 namespace platform::profile {
 
 // The value of `key` in `section`, as read through a buffer of `size` characters (so at most size - 1
-// characters; nothing when size is 0), or `defaultValue` (cut the same way) when the file, the section or
-// the key is missing.
+// characters; nothing when size is 0), or `defaultValue` (without its trailing blanks, and cut the same way)
+// when the file, the section or the key is missing. Only the first section of a name counts, and in it the
+// first key of a name; lines without '=', comment lines (';') and keys before the first section are no keys.
 std::u16string GetString(const std::filesystem::path& file, std::u16string_view section,
                          std::u16string_view key, std::u16string_view defaultValue, std::size_t size = 128);
 
 // The classic integer call: the value's leading decimal number (optional sign), 0 when the value does not
-// start with one, `defaultValue` when the key is missing.
+// start with one, `defaultValue` when the key is missing or its value is empty.
 int GetInt(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
            int defaultValue);
 
@@ -38,5 +39,26 @@ int GetInt(const std::filesystem::path& file, std::u16string_view section, std::
 // I/O error) or the value holds CR or LF; the file is then left as it was.
 bool WriteString(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
                  std::u16string_view value);
+
+// Why a write failed.
+enum class WriteResult { Ok, BadName, BadValue, NoFolder, ReadOnly, IoError };
+
+// WriteString, telling why it failed. A section or key name is refused when it is empty, holds CR, LF or
+// NUL, a section name when it holds ']', a key name when it holds '=' or begins with '[' or ';'.
+WriteResult WriteStringDetailed(const std::filesystem::path& file, std::u16string_view section,
+                                std::u16string_view key, std::u16string_view value);
+// A short English text for a result, for messages.
+const char* WriteResultText(WriteResult result);
+
+// Numbers in the C locale, whatever the user's locale.
+// C's decimal text-to-integer conversion: leading spaces, an optional sign, the digits that follow; 0 when
+// there are none ("12abc" gives 12); clamped to the int range.
+int ParseInt(std::u16string_view text);
+// C's text-to-real conversion in the decimal form: leading spaces, sign, digits, point, digits, exponent;
+// 0 when there is no number.
+double ParseReal(std::u16string_view text);
+// "%d" and "%.<decimals>f".
+std::u16string FormatInt(int value);
+std::u16string FormatReal(double value, int decimals);
 
 }  // namespace platform::profile

@@ -1,0 +1,89 @@
+// File attributes, folder scans and the program folder.
+#include "platform/files.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace files = platform::files;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
+
+namespace {
+
+TEST(Files, ProgramFolderIsTheProgramsOwnOrTheVariable)
+{
+    const char* saved = std::getenv("TOLVAR_PROGRAM_FOLDER");
+    const std::string keep = saved ? saved : "";
+    unsetenv("TOLVAR_PROGRAM_FOLDER");
+    const auto own = files::ProgramFolder();
+    EXPECT_TRUE(std::filesystem::is_directory(own));
+    EXPECT_TRUE(std::filesystem::equivalent(own, std::filesystem::read_symlink("/proc/self/exe").parent_path()));
+    setenv("TOLVAR_PROGRAM_FOLDER", "/opt/tolvar/", 1);
+    EXPECT_EQ(files::ProgramFolder(), std::filesystem::path("/opt/tolvar"));
+    if (saved)
+        setenv("TOLVAR_PROGRAM_FOLDER", keep.c_str(), 1);
+    else
+        unsetenv("TOLVAR_PROGRAM_FOLDER");
+}
+
+TEST(Files, ReadOnlyIsTheOwnerWriteBitAndTimeStampsStay)
+{
+    TempFolder dir;
+    const auto file = dir / "MachineInfo.ini";
+    WriteBytes(file, "x");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    EXPECT_TRUE(files::IsReadOnly(file));
+    EXPECT_TRUE(files::ClearAttributes(file));
+    EXPECT_FALSE(files::IsReadOnly(file));
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+
+    EXPECT_TRUE(files::SetReadOnly(file, true));
+    EXPECT_TRUE(files::IsReadOnly(file));
+    EXPECT_TRUE(files::SetReadOnly(file, false));
+    EXPECT_FALSE(files::IsReadOnly(file));
+
+    EXPECT_FALSE(files::ClearAttributes(dir / "missing.ini"));
+    EXPECT_FALSE(files::SetReadOnly(dir / "missing.ini", true));
+    EXPECT_FALSE(files::IsReadOnly(dir / "missing.ini"));
+}
+
+TEST(Files, FindFilesMatchesWildcardsWithoutRegardToCase)
+{
+    TempFolder dir;
+    for (const char* name : {"b.jpg", "A.JPG", "c.jpeg", "readme", "x.ini", "y.INI", "ZaduRodiruFW_1.bin"})
+        WriteBytes(dir / name, "");
+    std::filesystem::create_directory(dir / "folder.jpg");
+
+    using Names = std::vector<std::filesystem::path>;
+    struct Row {
+        std::string pattern;
+        Names expected;
+    };
+    const std::vector<Row> rows = {
+        {"*.jpg", {"A.JPG", "b.jpg"}},
+        {"*.ini", {"x.ini", "y.INI"}},
+        {"?.jp*", {"A.JPG", "b.jpg", "c.jpeg"}},
+        {"zadurodirufw*", {"ZaduRodiruFW_1.bin"}},
+        {"*.*", {"A.JPG", "b.jpg", "c.jpeg", "readme", "x.ini", "y.INI", "ZaduRodiruFW_1.bin"}},
+        {"readme", {"readme"}},
+        {"*.png", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        EXPECT_EQ(files::FindFiles(dir.path(), row.pattern), row.expected);
+    }
+    EXPECT_TRUE(files::FindFiles(dir / "missing", "*").empty());
+}
+
+}  // namespace
