@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "engine/TolvarPR880XT.h"
 #include "platform/profile.h"
 #include "tests/support/SimulatorFixture.h"
@@ -254,6 +259,37 @@ TEST(EngineLink, LinesArriveInOrderWithTheirBytes) {
     }
     EXPECT_EQ(index, 301);
     EngineClose();
+}
+
+TEST(EngineLink, GarbageFromThePrinterEndsTheLinkWithoutACrash) {
+    SimulatorFixture sim;
+    // A peer that answers every request with bytes that are no message.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::thread peer([listener] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        char request[64];
+        ::recv(fd, request, sizeof request, 0);
+        const unsigned char garbage[] = {0x50, 0x52, 0x00, 0x80, 0xFF, 0xFF, 0, 0, 1, 0, 0, 0, 9, 9, 9};
+        ::send(fd, garbage, sizeof garbage, MSG_NOSIGNAL);
+        ::recv(fd, request, sizeof request, 0);  // until the library lets go
+        ::close(fd);
+    });
+    const std::string port = std::to_string(ntohs(addr.sin_port));
+    platform::profile::WriteString(sim.MachineInfo(), u"TcpSetting", u"Port", std::u16string(port.begin(), port.end()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EngineOpen(), 0) << "a connection was made, but no printer answered";
+    EXPECT_EQ(EngineRunCommand(1), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EngineClose();
+    peer.join();
+    ::close(listener);
 }
 
 }  // namespace
