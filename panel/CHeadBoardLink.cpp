@@ -8,7 +8,8 @@
 
 namespace {
 
-std::uint16_t BoardBase(int head) { return head >= 4 ? 0x1800 : 0x1000; }
+// Heads 0-3 on the first board, 4-7 on the second; any other head number has no board.
+std::uint16_t BoardBase(int head) { return head < 0 || head > 7 ? 0 : head >= 4 ? 0x1800 : 0x1000; }
 
 void PutLE(HeadRegisterFrame& f, std::size_t at, std::uint16_t v) {
     f[at] = static_cast<unsigned char>(v & 0xFF);
