@@ -20,17 +20,18 @@ if(TOLVAR_FUZZ)
 endif()
 
 # tolvar_add_test(<name> SOURCES ... LIBS ...): one GoogleTest program, its cases run one by one by CTest
-# on Qt's offscreen platform.
+# on Qt's offscreen platform. Its main() is the shared one of tests/support (TestMain.cpp).
 function(tolvar_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   if(TOLVAR_FUZZ)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test tolvar_test_support)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test tolvar_test_support
+                                        tolvar_test_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLVAR_TEST_DATA=${CMAKE_SOURCE_DIR}/data;TOLVAR_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
                TIMEOUT 120)
 endfunction()
 

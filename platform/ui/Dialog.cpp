@@ -273,6 +273,14 @@ void Dialog::Build()
         resize(m_template.width * baseX / 4, m_template.height * baseY / 8);
 }
 
+QSize Dialog::MapDialogUnits(int width, int height) const
+{
+    const QFontMetrics fm(font());
+    const int baseX = std::max(1, fm.averageCharWidth());
+    const int baseY = std::max(1, fm.height());
+    return {width * baseX / 4, height * baseY / 8};
+}
+
 int Dialog::DoModal()
 {
     Build();

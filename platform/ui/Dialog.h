@@ -48,6 +48,8 @@ public:
     Dialog& operator=(const Dialog&) = delete;
 
     int TemplateId() const { return m_template.id; }
+    // Dialog units in pixels, from the dialog font's average character width and height.
+    QSize MapDialogUnits(int width, int height) const;
 
     // Runs the dialog modally: builds it, calls OnInitDialog, runs until EndDialog, then stops and joins the
     // workers of the dialog and of every dialog inside it and calls their OnDestroy. Returns EndDialog's code.

@@ -1,0 +1,143 @@
+#include "notebell/CTolvarNotebellDlg.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+const ui::Template kTemplate{
+    CTolvarNotebellDlg::IDD,
+    "Job Message",
+    100,
+    41,
+    {
+        {CTolvarNotebellDlg::IDC_LABEL_JOB, ui::Kind::LabelRight, "Job :", 0, {0, 0}},
+        {CTolvarNotebellDlg::IDC_JOB, ui::Kind::Label, "", 0, {0, 1}},
+        {CTolvarNotebellDlg::IDC_LABEL_PROCESSING, ui::Kind::LabelRight, "Processing :", 0, {1, 0}},
+        {CTolvarNotebellDlg::IDC_PROCESSING, ui::Kind::Label, "", 0, {1, 1}},
+        {CTolvarNotebellDlg::IDC_LABEL_REPEAT, ui::Kind::LabelRight, "Job repeat :", 0, {2, 0}},
+        {CTolvarNotebellDlg::IDC_REPEAT, ui::Kind::Label, "", 0, {2, 1}},
+    }};
+
+// The program icon: a small bell.
+QIcon ProgramIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x60, 0x40, 0x00), 1.5));
+    p.setBrush(QColor(0xF0, 0xC0, 0x30));
+    QPainterPath bell;
+    bell.moveTo(6, 24);
+    bell.cubicTo(9, 20, 8, 8, 16, 6);
+    bell.cubicTo(24, 8, 23, 20, 26, 24);
+    bell.closeSubpath();
+    p.drawPath(bell);
+    p.drawEllipse(QPointF(16, 26), 3, 3);
+    p.drawEllipse(QPointF(16, 5), 2, 2);
+    p.end();
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+CTolvarNotebellDlg::CTolvarNotebellDlg(QWidget* parent) : ui::Dialog(kTemplate, parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+CTolvarNotebellDlg::~CTolvarNotebellDlg() { DestroyWindow(); }
+
+bool CTolvarNotebellDlg::OnInitDialog()
+{
+    ui::Dialog::OnInitDialog();
+    setWindowIcon(ProgramIcon());
+
+    // Labels 40 and values 54 dialog units wide, one line high; a longer text is cut off at the edge.
+    for (int id : {IDC_LABEL_JOB, IDC_LABEL_PROCESSING, IDC_LABEL_REPEAT})
+        GetDlgItem(id)->setFixedWidth(MapDialogUnits(40, 0).width());
+    for (int id : {IDC_JOB, IDC_PROCESSING, IDC_REPEAT}) {
+        auto* value = Item<QLabel>(id);
+        value->setFixedWidth(MapDialogUnits(54, 0).width());
+        value->setWordWrap(false);
+        value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    CenterOnScreen();
+
+    m_endpoint = std::make_unique<platform::winmsg::WindowEndpoint>(
+        windowTitle(), [this](const platform::winmsg::CopyData& m) { return OnPopupCommand(m); });
+    if (!m_endpoint->isOpen())
+        std::fprintf(stderr, "tolvarnotebell: %s\n", qUtf8Printable(m_endpoint->errorString()));
+    return true;
+}
+
+QString CTolvarNotebellDlg::MessageText(const QByteArray& bytes)
+{
+    const qsizetype units = bytes.size() / 2;
+    QString text;
+    text.reserve(units);
+    for (qsizetype i = 0; i < units; ++i) {
+        const auto c = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                             (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        if (c == 0)
+            break;
+        text += QChar(c);
+    }
+    return text;
+}
+
+std::int64_t CTolvarNotebellDlg::OnPopupCommand(const platform::winmsg::CopyData& message)
+{
+    const bool hasText = message.bytes.size() >= 2;
+    switch (message.dwData) {
+    case PopupClose:
+        EndDialog(ui::IDOK);
+        break;
+    case PopupShow:
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
+        show();
+        break;
+    case PopupSetJob:
+        if (hasText)
+            SetDlgItemText(IDC_JOB, MessageText(message.bytes));
+        break;
+    case PopupSetProcessing:
+        if (hasText)
+            SetDlgItemText(IDC_PROCESSING, MessageText(message.bytes));
+        break;
+    case PopupHideRepeat:
+        ShowItem(IDC_LABEL_REPEAT, false);
+        ShowItem(IDC_REPEAT, false);
+        CenterOnScreen();
+        break;
+    case PopupSetRepeat:
+        if (hasText) {
+            SetDlgItemText(IDC_REPEAT, MessageText(message.bytes));
+            ShowItem(IDC_LABEL_REPEAT, true);
+            ShowItem(IDC_REPEAT, true);
+            CenterOnScreen();
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CTolvarNotebellDlg::CenterOnScreen()
+{
+    adjustSize();
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+}

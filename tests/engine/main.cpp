@@ -1,7 +1,0 @@
-// The engine library's tests need no user interface: the plain GoogleTest entry.
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

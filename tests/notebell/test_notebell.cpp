@@ -1,0 +1,112 @@
+// The job message popup driven through window messages, as the job host drives it.
+#include "notebell/CTolvarNotebellDlg.h"
+#include "platform/ui/UiThread.h"
+#include "platform/winmsg.h"
+#include "tests/support/TempFolder.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+QString BuildDir() { return QString::fromLocal8Bit(std::getenv("TOLVAR_BUILD_DIR")); }
+
+class NotebellTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("TOLVAR_WINMSG_DIR", (m_folder.path() / "winmsg").c_str(), 1); }
+    void TearDown() override { unsetenv("TOLVAR_WINMSG_DIR"); }
+
+    // Sends one message from another process, the `winmsg` tool, and waits for its answer while this
+    // thread keeps the popup's event loop running.
+    QString Send(int code, const QString& text = {}, bool withText = false)
+    {
+        QProcess sender;
+        QStringList args{QStringLiteral("send"), QStringLiteral("Job Message"), QString::number(code)};
+        if (withText)
+            args << text;
+        sender.start(BuildDir() + QStringLiteral("/platform/winmsg"), args);
+        EXPECT_TRUE(ui::test::WaitUntil([&] { return sender.state() == QProcess::NotRunning; }, 20000));
+        return QString::fromUtf8(sender.readAllStandardOutput()).trimmed();
+    }
+
+    testsupport::TempFolder m_folder;
+};
+
+TEST_F(NotebellTest, TextCodesSetTheirFieldsAndTheRepeatLineFollowsCodes40And41)
+{
+    CTolvarNotebellDlg dlg;
+    dlg.CreateModeless();
+    ASSERT_TRUE(dlg.OwnsTitle());
+    EXPECT_EQ(dlg.windowTitle(), "Job Message");
+    EXPECT_TRUE(dlg.IsItemVisible(CTolvarNotebellDlg::IDC_REPEAT));
+
+    EXPECT_EQ(Send(2, QStringLiteral("Poster A2 <b>bold</b>"), true), "0");
+    EXPECT_EQ(dlg.GetDlgItemText(CTolvarNotebellDlg::IDC_JOB), "Poster A2 <b>bold</b>");
+    EXPECT_EQ(dlg.Item<QLabel>(CTolvarNotebellDlg::IDC_JOB)->textFormat(), Qt::PlainText);
+
+    EXPECT_EQ(Send(3, QStringLiteral("RIP 40%"), true), "0");
+    EXPECT_EQ(dlg.GetDlgItemText(CTolvarNotebellDlg::IDC_PROCESSING), "RIP 40%");
+    EXPECT_EQ(dlg.GetDlgItemText(CTolvarNotebellDlg::IDC_JOB), "Poster A2 <b>bold</b>");
+
+    EXPECT_EQ(Send(40), "0");
+    EXPECT_FALSE(dlg.IsItemVisible(CTolvarNotebellDlg::IDC_LABEL_REPEAT));
+    EXPECT_FALSE(dlg.IsItemVisible(CTolvarNotebellDlg::IDC_REPEAT));
+
+    EXPECT_EQ(Send(41, QStringLiteral("2/5"), true), "0");
+    EXPECT_TRUE(dlg.IsItemVisible(CTolvarNotebellDlg::IDC_REPEAT));
+    EXPECT_EQ(dlg.GetDlgItemText(CTolvarNotebellDlg::IDC_REPEAT), "2/5");
+    EXPECT_EQ(dlg.GetDlgItemText(CTolvarNotebellDlg::IDC_JOB), "Poster A2 <b>bold</b>");
+
+    // An unknown code and a text code without its text change nothing.
+    EXPECT_EQ(Send(7, QStringLiteral("ignored"), true), "0");
+    EXPECT_EQ(Send(2), "0");
+    EXPECT_EQ(dlg.GetDlgItemText(CTolvarNotebellDlg::IDC_JOB), "Poster A2 <b>bold</b>");
+    EXPECT_EQ(dlg.Result(), -1);
+    dlg.DestroyWindow();
+}
+
+TEST(NotebellText, StopsAtTheFirstNulAndNeverReadsPastTheBytesSent)
+{
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArray("A\0B\0\0\0C\0", 8), QStringLiteral("AB")},
+        {QByteArray("A\0B\0", 4), QStringLiteral("AB")},   // no NUL within the byte count
+        {QByteArray("A\0B", 3), QStringLiteral("A")},      // an odd byte count: the half character is left
+        {QByteArray(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTolvarNotebellDlg::MessageText(c.bytes), c.text);
+}
+
+TEST_F(NotebellTest, CodeZeroEndsTheProgramAndALaterMessageFindsNoWindow)
+{
+    QProcess popup;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    popup.setProcessEnvironment(env);
+    popup.start(BuildDir() + QStringLiteral("/notebell/tolvarnotebell"));
+    ASSERT_TRUE(popup.waitForStarted());
+    ASSERT_TRUE(ui::test::WaitUntil([] { return platform::winmsg::FindWindow(u"Job Message"); }, 20000));
+
+    const std::u16string name = u"Job 1";
+    const auto reply = platform::winmsg::SendCopyData(u"Job Message", 0, 2, name.c_str(), (name.size() + 1) * 2);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, 0);
+    EXPECT_EQ(platform::winmsg::SendCopyData(u"Job Message", 0, 0, nullptr, 0), std::optional<std::int64_t>(0));
+    ASSERT_TRUE(popup.waitForFinished(20000));
+    EXPECT_EQ(popup.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(popup.exitCode(), 0);
+    EXPECT_FALSE(platform::winmsg::FindWindow(u"Job Message"));
+    EXPECT_EQ(Send(2, QStringLiteral("late"), true), "");
+}
+
+}  // namespace
