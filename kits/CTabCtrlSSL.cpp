@@ -9,7 +9,6 @@ int CTabCtrlSSL::AddTabPage(const QString& title, int index, CTabPageSSL* page)
     if (!page)
         return -1;
     const int at = insertTab(index, page, title);
-    page->setVisible(true);
     setCurrentIndex(0);
     return at;
 }
