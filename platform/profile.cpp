@@ -94,12 +94,32 @@ void SplitUtf16(Document& doc)
     if constexpr (std::endian::native == std::endian::big)
         for (char16_t& c : doc.text)
             c = static_cast<char16_t>((c >> 8) | (c << 8));
+    doc.lines.reserve(n / 16 + 4);
+    // Line ends are found in the bytes with memchr: an LF is the byte 0x0A at an even offset from the text's
+    // start, followed by 0x00.
+    const char* const bytes = doc.raw.data() + 2;
+    const std::size_t byteCount = 2 * n;
+    const char16_t* const text = doc.text.data();
     std::size_t begin = 0;
+    std::size_t search = 0;
     while (begin < n) {
-        const std::size_t lf = doc.text.find(u'\n', begin);
-        const std::size_t next = lf == std::u16string::npos ? n : lf + 1;
-        std::size_t end = lf == std::u16string::npos ? n : lf;
-        if (end > begin && doc.text[end - 1] == u'\r')
+        std::size_t lf = n;
+        while (search < byteCount) {
+            const void* hit = std::memchr(bytes + search, '\n', byteCount - search);
+            if (!hit)
+                break;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
+            search = at + 1;
+            if (at % 2 == 0 && text[at / 2] == u'\n') {
+                lf = at / 2;
+                break;
+            }
+        }
+        if (lf == n)
+            search = byteCount;
+        const std::size_t next = lf < n ? lf + 1 : n;
+        std::size_t end = lf;
+        if (end > begin && text[end - 1] == u'\r')
             --end;
         doc.lines.push_back({begin, end, 2 + 2 * begin, 2 + 2 * end, 2 + 2 * next});
         begin = next;
@@ -151,36 +171,38 @@ LoadResult Load(int dirFd, const char* name, Document& doc, struct stat* st)
     return LoadResult::Loaded;
 }
 
-enum class Kind { Blank, Comment, Header, Key, Other };
-
-struct Parsed {
-    Kind kind = Kind::Other;
-    std::u16string_view name;   // section or key name, trimmed
-    std::u16string_view value;  // key value, trimmed
-};
-
-Parsed Classify(std::u16string_view s)
+// A line's text without the spaces before it (and without the byte-order mark a UTF-8 file may begin with).
+std::u16string_view Content(const Document& doc, const Line& line)
 {
-    // A byte-order mark of a UTF-8 file stands before its first line; it is no part of a name.
+    std::u16string_view s = std::u16string_view(doc.text).substr(line.textBegin, line.textEnd - line.textBegin);
     while (!s.empty() && (IsSpace(s.front()) || s.front() == 0xFEFF))
         s.remove_prefix(1);
-    if (s.empty())
-        return {Kind::Blank, {}, {}};
-    if (s.front() == u';')
-        return {Kind::Comment, {}, {}};
-    if (s.front() == u'[') {
-        const std::size_t close = s.find(u']');
-        if (close == std::u16string_view::npos)
-            return {Kind::Other, {}, {}};
-        return {Kind::Header, Trim(s.substr(1, close - 1)), {}};
-    }
+    return s;
+}
+
+// A section header "[name]" (anything after the ']' is ignored); false for any other line.
+bool HeaderName(std::u16string_view s, std::u16string_view& name)
+{
+    if (s.empty() || s.front() != u'[')
+        return false;
+    const std::size_t close = s.find(u']');
+    if (close == std::u16string_view::npos)
+        return false;
+    name = Trim(s.substr(1, close - 1));
+    return true;
+}
+
+// A key line "name=value"; false for blank lines, comments (';'), lines without '=' or without a name.
+bool KeyLine(std::u16string_view s, std::u16string_view& name, std::u16string_view& value)
+{
+    if (s.empty() || s.front() == u';' || s.front() == u'[')
+        return false;
     const std::size_t eq = s.find(u'=');
     if (eq == std::u16string_view::npos)
-        return {Kind::Other, {}, {}};
-    const std::u16string_view key = Trim(s.substr(0, eq));
-    if (key.empty())
-        return {Kind::Other, {}, {}};
-    return {Kind::Key, key, Trim(s.substr(eq + 1))};
+        return false;
+    name = Trim(s.substr(0, eq));
+    value = Trim(s.substr(eq + 1));
+    return !name.empty();
 }
 
 // Where a key stands: only the first section of a name counts, and in it the first key of a name.
@@ -196,18 +218,18 @@ Hit Locate(const Document& doc, std::u16string_view section, std::u16string_view
 {
     Hit hit;
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-        const Line& line = doc.lines[i];
-        const Parsed p = Classify(std::u16string_view(doc.text).substr(line.textBegin, line.textEnd - line.textBegin));
-        if (p.kind == Kind::Header) {
+        const std::u16string_view s = Content(doc, doc.lines[i]);
+        std::u16string_view name, value;
+        if (HeaderName(s, name)) {
             if (hit.header >= 0)
                 break;
-            if (codepage::EqualsNoCase(p.name, section))
+            if (codepage::EqualsNoCase(name, section))
                 hit.header = static_cast<long>(i);
-        } else if (p.kind == Kind::Key && hit.header >= 0) {
-            if (codepage::EqualsNoCase(p.name, key)) {
+        } else if (hit.header >= 0 && KeyLine(s, name, value)) {
+            if (codepage::EqualsNoCase(name, key)) {
                 hit.key = static_cast<long>(i);
-                hit.fileKey = p.name;
-                hit.value = p.value;
+                hit.fileKey = name;
+                hit.value = value;
                 break;
             }
             hit.lastKey = static_cast<long>(i);

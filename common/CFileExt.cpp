@@ -1,0 +1,130 @@
+#include "common/CFileExt.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CFileExt::~CFileExt()
+{
+    CloseExt();
+}
+
+int CFileExt::OpenExt(const QString& path, unsigned mode)
+{
+    CloseExt();
+    m_openError = 0;
+    int flags = 0;
+    int access = 0;
+    switch (mode) {
+    case modeRead:
+    case modeReadShareAll:
+        flags = O_RDONLY;
+        access = 0;
+        break;
+    case modeCreate:
+    case modeCreateShareAll:
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        access = 1;
+        break;
+    case modeCreateReadWriteShareAll:
+        flags = O_RDWR | O_CREAT | O_TRUNC;
+        access = 2;
+        break;
+    default:
+        m_openError = EINVAL;
+        return 0;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        m_openError = errno;
+        return 0;
+    }
+    // A folder is no file to read, though the system lets it be opened.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        m_openError = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return 0;
+    }
+    m_fd = fd;
+    m_open = 1;
+    m_access = access;
+    m_path = path;
+    return 1;
+}
+
+void CFileExt::CloseExt()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_open = 0;
+    m_access = 0;
+    m_path.clear();
+}
+
+unsigned CFileExt::ReadExt(void* buffer, unsigned count)
+{
+    if (!m_open || (m_access != 0 && m_access != 2) || !buffer)
+        return 0;
+    unsigned done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(m_fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<unsigned>(n);
+    }
+    return done;
+}
+
+bool CFileExt::Write(const void* buffer, unsigned count)
+{
+    if (!m_open || (m_access != 1 && m_access != 2) || (!buffer && count > 0))
+        return false;
+    unsigned done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(m_fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<unsigned>(n);
+    }
+    return true;
+}
+
+qint64 CFileExt::GetLength() const
+{
+    struct stat st {};
+    if (!m_open || ::fstat(m_fd, &st) != 0)
+        return 0;
+    return static_cast<qint64>(st.st_size);
+}
+
+qint64 CFileExt::GetPosition() const
+{
+    if (!m_open)
+        return 0;
+    const off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
+    return pos < 0 ? 0 : static_cast<qint64>(pos);
+}
+
+qint64 CFileExt::Seek(qint64 offset, int from)
+{
+    if (!m_open || from < 0 || from > 2)
+        return -1;
+    const int whence = from == 0 ? SEEK_SET : from == 1 ? SEEK_CUR : SEEK_END;
+    const off_t pos = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+    return pos < 0 ? -1 : static_cast<qint64>(pos);
+}
+
+void CFileExt::SeekToBegin()
+{
+    Seek(0, 0);
+}
