@@ -28,6 +28,8 @@
 #include <QTimerEvent>
 #include <QTreeWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace ui {
@@ -762,6 +764,19 @@ void Dialog::Dispatch(int id, Notify code)
         return;
     }
     Q_EMIT commandHandled(id);
+}
+
+bool Dialog::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // Start-up measurement: with TOLVAR_REPORT_FIRST_FRAME set, a program reports its first drawn frame
+    // on standard output and ends there.
+    if (event->type() == QEvent::UpdateRequest && isWindow() && std::getenv("TOLVAR_REPORT_FIRST_FRAME")) {
+        std::fputs("first-frame\n", stdout);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    return handled;
 }
 
 void Dialog::keyPressEvent(QKeyEvent* event)
