@@ -1,0 +1,38 @@
+#include "glazer/PreviewFrame.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+PreviewFrame::PreviewFrame(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    setPalette(p);
+    // Dialog units from the font, as the dialog's own size is computed.
+    const QFontMetrics fm(font());
+    const int baseX = std::max(1, fm.averageCharWidth());
+    const int baseY = std::max(1, fm.height());
+    setFixedSize(kWidthDlu * baseX / 4, kHeightDlu * baseY / 8);
+}
+
+void PreviewFrame::SetPicture(const cv::Mat& picture)
+{
+    m_image.CopyFromImage(picture);
+    update();
+}
+
+void PreviewFrame::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!m_image.HasImage())
+        return;
+    QPainter painter(this);
+    const QRect client = ClientRect();
+    painter.setClipRect(client);
+    m_image.DrawFitted(painter, &client);
+}

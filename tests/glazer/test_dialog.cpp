@@ -1,0 +1,415 @@
+// The mark maker's dialog: the size rules between the percent and pixel fields, the suggestions, rotation
+// and inversion, the refusals before the worker starts, loading with the buttons it locks, the letterboxed
+// preview, and Create Pattern end to end into a temporary data folder.
+#include "common/FooButton.h"
+#include "glazer/CDlgGlazor.h"
+#include "glazer/CTolvarGlazerApp.h"
+#include "glazer/CvvImage.h"
+#include "glazer/PreviewFrame.h"
+#include "kits/BCMenu.h"
+#include "platform/codepage.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiThread.h"
+#include "platform/ui/UpDown.h"
+#include "tests/support/TempFolder.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using D = CDlgGlazor;
+
+class GlazerDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::test::EnableAutoAnswers();
+        ui::test::ClearMessages();
+        CTolvarGlazerApp::RegisterBitmaps();
+        fs::create_directories(m_folder / "TestPattern/Varnish/Mark");
+        fs::create_directories(m_folder / "TestPattern/Varnish/Preview");
+        setenv("TOLVAR_PROGRAM_FOLDER", m_folder.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (auto& d : m_dialogs)
+            d->DestroyWindow();
+        unsetenv("TOLVAR_PROGRAM_FOLDER");
+        platform::codepage::SetAnsiCodePageForTests("");
+    }
+
+    D& NewDialog()
+    {
+        m_dialogs.push_back(std::make_unique<D>());
+        m_dialogs.back()->CreateModeless();
+        return *m_dialogs.back();
+    }
+
+    // A picture file: dark writing (a filled block) on white, so Otsu gives two levels.
+    fs::path Picture(const std::string& name, int width, int height)
+    {
+        cv::Mat m(height, width, CV_8UC3, cv::Scalar(255, 255, 255));
+        m(cv::Rect(width / 4, height / 4, std::max(1, width / 2), std::max(1, height / 2))).setTo(cv::Scalar(0, 0, 0));
+        // PNG bytes whatever the name says (a name without an extension too).
+        std::vector<uchar> png;
+        cv::imencode(".png", m, png);
+        const fs::path file = m_folder / name;
+        testsupport::WriteBytes(file, std::string(png.begin(), png.end()));
+        return file;
+    }
+
+    // Presses Add Image with `file` chosen and waits for the worker.
+    static void Load(D& d, const fs::path& file)
+    {
+        ui::test::SetNextFileName(QString::fromStdString(file.string()));
+        d.Button(D::IDC_BTN_ADD_IMAGE)->click();
+        ASSERT_TRUE(ui::test::WaitUntil([&] { return !d.WorkersRunning(); }));
+    }
+
+    static void Click(D& d, int id) { QTest::mouseClick(d.Button(id), Qt::LeftButton); }
+
+    static std::vector<fs::path> Files(const fs::path& folder)
+    {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder))
+            files.push_back(e.path().filename());
+        return files;
+    }
+
+    testsupport::TempFolder m_folder;
+    std::vector<std::unique_ptr<D>> m_dialogs;
+};
+
+// One edit of a field: type `text` into `id`, step up-down `id` by `delta`, or press Set.
+struct Edit {
+    enum { Type, Step, Set } what;
+    int id = 0;
+    const char* text = "";
+    int delta = 0;
+};
+
+Edit Type(int id, const char* text) { return {Edit::Type, id, text, 0}; }
+Edit Step(int id, int delta) { return {Edit::Step, id, "", delta}; }
+Edit PressSet() { return {Edit::Set}; }
+
+TEST_F(GlazerDialog, SizeRulesBetweenPercentAndPixelFields)
+{
+    struct Case {
+        const char* name;
+        bool proportional;
+        std::vector<Edit> edits;
+        std::map<int, const char*> fields;
+    };
+    const Case cases[] = {
+        {"loaded", false, {},
+         {{1006, "100.000%"}, {1012, "100.000%"}, {1007, "1000"}, {1019, "500"}, {1008, "1000"}, {1023, "504"}}},
+        {"proportional: 50 into width %", true, {Type(1006, "50")},
+         {{1007, "500"}, {1012, "50"}, {1019, "250"}, {1008, "504"}, {1023, "256"}}},
+        {"proportional: 50 into height %", true, {Type(1012, "50")},
+         {{1019, "250"}, {1006, "50"}, {1007, "500"}}},
+        {"proportional: 333 into width px", true, {Type(1007, "333")},
+         {{1006, "33.300%"}, {1012, "33.300%"}, {1019, "167"}, {1008, "336"}, {1023, "168"}}},
+        {"proportional: 250 into height px", true, {Type(1019, "250")},
+         {{1012, "50.000%"}, {1006, "50.000%"}, {1007, "500"}}},
+        {"one side: 50 into width %", false, {Type(1006, "50")},
+         {{1007, "500"}, {1012, "100.000%"}, {1019, "500"}, {1023, "504"}}},
+        {"one side: 333 into width px", false, {Type(1007, "333")},
+         {{1006, "33.300%"}, {1012, "100.000%"}, {1019, "500"}}},
+        {"one side: 250 into height px", false, {Type(1019, "250")},
+         {{1012, "50.000%"}, {1006, "100.000%"}, {1007, "1000"}}},
+        {"pixel 1 stepped down stays 1", false, {Type(1007, "1"), Step(1018, -1)}, {{1007, "1"}, {1006, "0.100%"}}},
+        {"pixel stepped up", true, {Step(1020, +1)}, {{1019, "501"}, {1012, "100.200%"}, {1007, "1002"}}},
+        {"1.500% stepped down", false, {Type(1006, "1.500%"), Step(1011, -1)}, {{1006, "1.000%"}, {1007, "10"}}},
+        {"0.5% stepped down stops at 1", false, {Type(1012, "0.5"), Step(1013, -1)},
+         {{1012, "1.000%"}, {1019, "5"}}},
+        {"percent stepped up", true, {Step(1011, +1)}, {{1006, "101.000%"}, {1007, "1010"}, {1019, "505"}}},
+        {"Set, one side", false, {PressSet()}, {{1007, "1000"}, {1019, "504"}, {1006, "100.000%"}, {1012, "100.800%"}}},
+        {"Set, proportional: the height wins", true, {PressSet()}, {{1019, "504"}, {1012, "100.800%"}, {1007, "1008"}}},
+        {"a number too large for a size", true, {Type(1006, "1e300")}, {{1007, "2147483647"}}},
+    };
+    const fs::path picture = Picture("wide.png", 1000, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D& d = NewDialog();
+        Load(d, picture);
+        d.CheckDlgButton(D::IDC_CHK_PROPORTIONAL, c.proportional ? 1 : 0);
+        for (const Edit& e : c.edits) {
+            if (e.what == Edit::Type)
+                d.SetDlgItemText(e.id, QString::fromUtf8(e.text));
+            else if (e.what == Edit::Step)
+                d.Item<ui::UpDown>(e.id)->Step(e.delta);
+            else
+                d.Item<QPushButton>(D::IDC_BTN_SET)->click();
+        }
+        for (const auto& [id, text] : c.fields)
+            EXPECT_EQ(d.GetDlgItemText(id).toStdString(), text) << "field " << id;
+        EXPECT_TRUE(ui::test::ShownMessages().isEmpty());
+    }
+}
+
+TEST_F(GlazerDialog, SuggestPixelSizeIsTheNextMultipleOfEight)
+{
+    D& d = NewDialog();
+    const std::pair<int, const char*> cases[] = {{1, "8"}, {8, "8"}, {9, "16"}, {500, "504"}, {1000, "1000"}, {0, "0"}};
+    for (const auto& [value, expected] : cases) {
+        d.SuggestPixelSize(value, 0);
+        d.SuggestPixelSize(value + 8, 1);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_EDT_SUGGEST_W).toStdString(), expected) << value;
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_EDT_SUGGEST_H).toInt(), QString::fromUtf8(expected).toInt() + 8) << value;
+    }
+}
+
+TEST_F(GlazerDialog, RotationChoiceSetsTheAngleAndRsPicture)
+{
+    D& d = NewDialog();
+    Load(d, Picture("wide.png", 40, 20));
+    std::vector<unsigned> items;
+    bool pictures = true;
+    unsigned answer = 0;
+    d.SetRotateMenuChooser([&](BCMenu& menu, const QPoint&) {
+        items.clear();
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            items.push_back(menu.GetMenuItemID(i));
+            pictures = pictures && !menu.GetMenuItemPicture(menu.GetMenuItemID(i)).isNull();
+        }
+        return answer;
+    });
+    const struct {
+        unsigned command;
+        double angle;
+        int picture;
+    } cases[] = {{D::ID_ROTATE_90, 90, 131}, {D::ID_ROTATE_180, 180, 132}, {D::ID_ROTATE_270, 270, 134},
+                 {D::ID_ROTATE_0, 0, 130},   {D::ID_ROTATE_270, 270, 134}, {0, 0, 130}};
+    for (const auto& c : cases) {
+        answer = c.command;
+        Click(d, D::IDC_BTN_ROTATE);
+        EXPECT_EQ(d.GetAngle(), c.angle) << c.command;
+        EXPECT_EQ(d.Button(D::IDC_BTN_ROTATE)->GetResourcePictureId(), c.picture) << c.command;
+    }
+    EXPECT_EQ(items, (std::vector<unsigned>{32779, 32775, 32776, 32777}));
+    EXPECT_TRUE(pictures);
+
+    // A new picture turns the angle back to 0.
+    answer = D::ID_ROTATE_90;
+    Click(d, D::IDC_BTN_ROTATE);
+    Load(d, Picture("other.png", 20, 40));
+    EXPECT_EQ(d.GetAngle(), 0);
+    EXPECT_EQ(d.Button(D::IDC_BTN_ROTATE)->GetResourcePictureId(), 130);
+}
+
+TEST_F(GlazerDialog, InvertTogglesWithTheButtonAndSurvivesANewPicture)
+{
+    D& d = NewDialog();
+    EXPECT_FALSE(d.IsItemEnabled(D::IDC_BTN_INVERT));
+    Load(d, Picture("wide.png", 40, 20));
+    Click(d, D::IDC_BTN_INVERT);
+    EXPECT_EQ(d.GetImgInvert(), 1);
+    EXPECT_TRUE(d.Button(D::IDC_BTN_INVERT)->IsButtonDown());
+    Load(d, Picture("other.png", 20, 40));
+    EXPECT_EQ(d.GetImgInvert(), 1);
+    Click(d, D::IDC_BTN_INVERT);
+    EXPECT_EQ(d.GetImgInvert(), 0);
+}
+
+TEST_F(GlazerDialog, LoadingLocksAddImageAndFillsNameFieldsAndPreview)
+{
+    D& d = NewDialog();
+    EXPECT_TRUE(d.IsItemEnabled(D::IDC_BTN_ADD_IMAGE));
+    EXPECT_FALSE(d.IsItemEnabled(D::IDC_BTN_ROTATE));
+    EXPECT_FALSE(d.IsItemEnabled(D::IDC_BTN_CREATE_PATTERN));
+
+    // Cancelling the file dialog changes nothing but keeps R and Create Pattern off.
+    ui::test::SetNextFileName(QString());
+    d.Button(D::IDC_BTN_ADD_IMAGE)->click();
+    EXPECT_FALSE(d.WorkersRunning());
+    EXPECT_EQ(ui::FileDialog::ParseFilter(ui::test::LastFileDialogFilter()).size(), 9);
+    EXPECT_EQ(ui::FileDialog::ParseFilter(ui::test::LastFileDialogFilter()).front(), "All Files(*.*) (*.*)");
+    EXPECT_EQ(ui::FileDialog::ParseFilter(ui::test::LastFileDialogFilter()).back(),
+              "JPEG 2000 image(*.jp2) (*.jp2)");
+
+    ui::test::SetNextFileName(QString::fromStdString(Picture("poster.v2.png", 1000, 500).string()));
+    d.Button(D::IDC_BTN_ADD_IMAGE)->click();
+    // Until the worker is done no second load, rotation or mark can start.
+    EXPECT_FALSE(d.IsItemEnabled(D::IDC_BTN_ADD_IMAGE));
+    EXPECT_FALSE(d.IsItemEnabled(D::IDC_BTN_ROTATE));
+    EXPECT_FALSE(d.IsItemEnabled(D::IDC_BTN_CREATE_PATTERN));
+    ASSERT_TRUE(ui::test::WaitUntil([&] { return !d.WorkersRunning(); }));
+    for (int id : {D::IDC_BTN_ADD_IMAGE, D::IDC_BTN_ROTATE, D::IDC_BTN_INVERT, D::IDC_BTN_CREATE_PATTERN})
+        EXPECT_TRUE(d.IsItemEnabled(id)) << id;
+    EXPECT_EQ(d.GetDlgItemText(D::IDC_STC_FILE_NAME), "poster.v2.png");
+    EXPECT_EQ(d.GetDlgItemText(D::IDC_EDT_MARK_NAME), "poster.v2");
+    EXPECT_EQ(d.IsPictureLoaded(), 1);
+
+    // The preview fits the frame, full width with equal black bands above and below.
+    PreviewFrame* frame = d.Preview();
+    const QRect client = frame->ClientRect();
+    const cv::Mat& small = frame->Picture().GetImage();
+    EXPECT_NEAR(small.cols, client.width(), 1);
+    EXPECT_NEAR(small.rows, client.width() / 2, 1);
+    const QImage shown = frame->grab().toImage();
+    const int bandMid = client.top() + (client.height() - small.rows) / 4;
+    EXPECT_EQ(shown.pixelColor(client.center().x(), bandMid), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(client.left() + 2, client.center().y()), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(client.center()), QColor(Qt::black));  // the dark block in the middle
+    EXPECT_EQ(shown.pixelColor(client.center().x(), client.bottom() - bandMid + client.top()), QColor(Qt::black));
+}
+
+TEST_F(GlazerDialog, AVeryTallPictureMakesASmallPreview)
+{
+    D& d = NewDialog();
+    Load(d, Picture("tall.png", 10, 4000));
+    const QRect client = d.Preview()->ClientRect();
+    const cv::Mat& small = d.Preview()->Picture().GetImage();
+    EXPECT_NEAR(small.rows, client.height(), 1);
+    EXPECT_GE(small.cols, 1);
+    EXPECT_LE(small.cols, client.width());
+    EXPECT_EQ(d.GetDlgItemText(D::IDC_EDT_IMG_H_PIXEL), "4000");
+}
+
+TEST_F(GlazerDialog, LoadFailureKeepsFieldsAndLeavesRAndCreatePatternOff)
+{
+    D& d = NewDialog();
+    Load(d, Picture("wide.png", 1000, 500));
+    testsupport::WriteBytes(m_folder / "broken.png", "not a picture");
+    for (const fs::path& bad : {m_folder / "missing.png", m_folder / "broken.png"}) {
+        SCOPED_TRACE(bad.string());
+        ui::test::ClearMessages();
+        Load(d, bad);
+        EXPECT_EQ(ui::test::LastMessage(), "Error loading source image!");
+        EXPECT_FALSE(d.IsItemEnabled(D::IDC_BTN_ROTATE));
+        EXPECT_FALSE(d.IsItemEnabled(D::IDC_BTN_CREATE_PATTERN));
+        EXPECT_TRUE(d.IsItemEnabled(D::IDC_BTN_ADD_IMAGE));
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_EDT_IMG_W_PIXEL), "1000");
+        EXPECT_EQ(d.PictureWidth(), 1000);
+    }
+}
+
+TEST_F(GlazerDialog, CreatePatternRefusesNameAndSizeBeforeTheWorkerStarts)
+{
+    struct Case {
+        const char* name;
+        const char* width;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "1000", "Please input mark name"},
+        {"a/b", "1000", glazer::kBadNameText},
+        {"..", "1000", glazer::kBadNameText},
+        {".", "1000", glazer::kBadNameText},
+        {"a\\b", "1000", glazer::kBadNameText},
+        {"tab\tname", "1000", glazer::kBadNameText},
+        {"fine", "0", glazer::kBadSizeText},
+        {"fine", "-3", glazer::kBadSizeText},
+    };
+    D& d = NewDialog();
+    Load(d, Picture("nodot", 1000, 500));
+    EXPECT_EQ(d.GetDlgItemText(D::IDC_EDT_MARK_NAME), "");  // a file name without a dot gives no name
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" / ") + c.width);
+        ui::test::ClearMessages();
+        d.SetDlgItemText(D::IDC_EDT_MARK_NAME, QString::fromUtf8(c.name));
+        d.SetDlgItemText(D::IDC_EDT_IMG_W_PIXEL, QString::fromUtf8(c.width));
+        Click(d, D::IDC_BTN_CREATE_PATTERN);
+        EXPECT_EQ(ui::test::LastMessage(), QString::fromUtf8(c.message));
+        EXPECT_FALSE(d.WorkersRunning());
+        EXPECT_TRUE(d.IsItemEnabled(D::IDC_BTN_CREATE_PATTERN));
+    }
+    EXPECT_TRUE(Files(m_folder / "TestPattern/Varnish/Mark").empty());
+    EXPECT_TRUE(Files(m_folder / "TestPattern/Varnish/Preview").empty());
+    EXPECT_TRUE(Files(m_folder / "TestPattern/Varnish").size() == 2u);
+}
+
+TEST_F(GlazerDialog, CreatePatternWritesTheMarkTurnedAndGivesTheButtonsBack)
+{
+    D& d = NewDialog();
+    Load(d, Picture("logo.png", 1000, 500));
+    d.SetRotateMenuChooser([](BCMenu&, const QPoint&) { return unsigned(D::ID_ROTATE_90); });
+    Click(d, D::IDC_BTN_ROTATE);
+    Click(d, D::IDC_BTN_INVERT);
+    d.CheckDlgButton(D::IDC_CHK_PROPORTIONAL, 1);
+    d.SetDlgItemText(D::IDC_EDT_IMG_W_PERCENT, QStringLiteral("10"));  // 100 x 50
+
+    Click(d, D::IDC_BTN_CREATE_PATTERN);
+    for (int id : {D::IDC_BTN_ADD_IMAGE, D::IDC_BTN_ROTATE, D::IDC_BTN_INVERT, D::IDC_BTN_CREATE_PATTERN})
+        EXPECT_FALSE(d.IsItemEnabled(id)) << id;
+    ASSERT_TRUE(ui::test::WaitUntil([&] { return !d.WorkersRunning(); }));
+    for (int id : {D::IDC_BTN_ADD_IMAGE, D::IDC_BTN_ROTATE, D::IDC_BTN_INVERT, D::IDC_BTN_CREATE_PATTERN})
+        EXPECT_TRUE(d.IsItemEnabled(id)) << id;
+    EXPECT_TRUE(ui::test::ShownMessages().isEmpty()) << ui::test::LastMessage().toStdString();
+
+    const fs::path tiffPath = m_folder / "TestPattern/Varnish/Mark/logo.tif";
+    TIFF* tif = TIFFOpen(tiffPath.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    std::uint32_t width = 0, length = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length);
+    std::vector<std::uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
+    TIFFReadScanline(tif, row.data(), 0);
+    TIFFClose(tif);
+    EXPECT_EQ(width, 50u);  // turned a quarter: the 100 x 50 mark stands upright
+    EXPECT_EQ(length, 100u);
+    EXPECT_EQ(row[0], 0xFF);  // the white margin, inverted, becomes 1 bits
+
+    const cv::Mat preview = cv::imread((m_folder / "TestPattern/Varnish/Preview/logo.jpg").string(), cv::IMREAD_UNCHANGED);
+    EXPECT_EQ(preview.cols, 50);
+    EXPECT_EQ(preview.rows, 100);
+    EXPECT_EQ(preview.channels(), 1);
+}
+
+TEST_F(GlazerDialog, NameCharactersOutsideTheAnsiCodePageBecomeHashes)
+{
+    platform::codepage::SetAnsiCodePageForTests("CP1252");
+    D& d = NewDialog();
+    Load(d, Picture("logo.png", 64, 32));
+    d.SetDlgItemText(D::IDC_EDT_MARK_NAME, QString::fromUtf8("caf\u00e9 \u2713"));
+    Click(d, D::IDC_BTN_CREATE_PATTERN);
+    ASSERT_TRUE(ui::test::WaitUntil([&] { return !d.WorkersRunning(); }));
+    EXPECT_TRUE(ui::test::ShownMessages().isEmpty()) << ui::test::LastMessage().toStdString();
+    EXPECT_EQ(Files(m_folder / "TestPattern/Varnish/Mark"), std::vector<fs::path>{"caf\xe9 #.tif"});
+    EXPECT_EQ(Files(m_folder / "TestPattern/Varnish/Preview"), std::vector<fs::path>{"caf\xe9 #.jpg"});
+}
+
+TEST(CvvImageFit, LetterboxesWideAndTallPicturesAndCopiesAnExactFit)
+{
+    struct Case {
+        const char* name;
+        int left, top, right, bottom, imageWidth, imageHeight;
+        bool stretched;
+        QRect target;
+    };
+    // Sides are counted with both edges: a rectangle 0..99 is 100 wide for the scale.
+    const Case cases[] = {
+        {"wide: full width, bands above and below", 0, 0, 99, 99, 200, 100, true, QRect(0, 25, 100, 50)},
+        {"tall: full height, bands left and right", 0, 0, 99, 99, 100, 200, true, QRect(25, 0, 50, 100)},
+        {"wide in a rectangle that does not start at 0", 10, 20, 109, 119, 200, 100, true, QRect(10, 45, 100, 50)},
+        {"same aspect, larger", 0, 0, 99, 49, 400, 200, true, QRect(0, 0, 100, 50)},
+        {"exact size: copied", 5, 5, 105, 55, 100, 50, false, QRect(5, 5, 100, 50)},
+        {"edges given the other way round", 105, 55, 5, 5, 100, 50, false, QRect(5, 5, 100, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CvvImage::Placement p =
+            CvvImage::Fit(c.left, c.top, c.right, c.bottom, c.imageWidth, c.imageHeight, c.imageWidth, c.imageHeight);
+        EXPECT_EQ(p.stretched, c.stretched);
+        EXPECT_EQ(p.target, c.target);
+        if (p.stretched) {
+            EXPECT_EQ(p.fill, QRect(c.left, c.top, c.right - c.left, c.bottom - c.top));
+        }
+    }
+}
+
+}  // namespace
