@@ -1,0 +1,8 @@
+// The panel's application object: runs the main dialog modally; the program ends when it closes.
+#pragma once
+
+class CTolvarQuenApp {
+public:
+    // Returns false, so that the program ends once the dialog has closed.
+    bool InitInstance();
+};

@@ -1,0 +1,43 @@
+// render_panel OUT.png [LANGUAGE]: draws the panel's main dialog, connected to an in-process printer
+// simulator, into a PNG on the offscreen platform (the README's picture).
+#include "panel/CDlgQuen.h"
+#include "platform/profile.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiThread.h"
+#include "tests/support/SimulatorFixture.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: render_panel OUT.png [LANGUAGE]\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("TOLVAR_TEST_DATA", TOLVAR_SOURCE_DIR "/data", 0);
+    QApplication app(argc, argv);
+    ui::test::EnableAutoAnswers();
+
+    testsupport::SimulatorFixture sim;
+    const std::u16string language = argc > 2 ? QString::fromLocal8Bit(argv[2]).toStdU16String() : u"0";
+    platform::profile::WriteString(sim.MachineInfo(), u"AdvanceSettings", u"LanguageID", language);
+    platform::profile::WriteString(sim.MachineInfo(), u"AdvanceSettings", u"EnableDlgJob", u"1");
+
+    CDlgQuen dlg;
+    dlg.CreateModeless();
+    dlg.OnBnClickedOpen();
+    dlg.UpdateFromPanelStatus();
+    ui::test::WaitUntil([] { return false; }, 300);
+    const bool saved = dlg.grab().toImage().save(QString::fromLocal8Bit(argv[1]));
+    dlg.DestroyWindow();
+    if (!saved) {
+        std::fprintf(stderr, "render_panel: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
