@@ -6,7 +6,8 @@
 class CMbcsUnicode {
 public:
     // The characters written, without the terminating zero; 0 when the destination or the source is
-    // missing, the capacity is below 1, the text does not fit, or the code page is unknown.
+    // missing, the capacity is below 1, the text does not fit, or the code page is unknown. A byte sequence
+    // the code page does not define becomes U+FFFD.
     int MbcsToUnicode(char16_t* dest, int capacityChars, const char* src);
     // The bytes written, without the terminating zero; 0 likewise.
     int UnicodeToMbcs(char* dest, int capacityBytes, const char16_t* src);

@@ -29,7 +29,7 @@ namespace {
 enum class Encoding { Utf16, Bytes };
 
 // One line of a file: its text [textBegin, textEnd) and its bytes, the content [rawBegin, rawTerm) and the
-// line end [rawTerm, rawNext) (CR LF, LF or nothing on a last line without one).
+// line end [rawTerm, rawNext) (CR LF or LF; nothing on a last line without LF, even when it ends in a lone CR).
 struct Line {
     std::size_t textBegin = 0;
     std::size_t textEnd = 0;
@@ -119,7 +119,7 @@ void SplitUtf16(Document& doc)
             search = byteCount;
         const std::size_t next = lf < n ? lf + 1 : n;
         std::size_t end = lf;
-        if (end > begin && text[end - 1] == u'\r')
+        if (lf < n && end > begin && text[end - 1] == u'\r')
             --end;
         doc.lines.push_back({begin, end, 2 + 2 * begin, 2 + 2 * end, 2 + 2 * next});
         begin = next;
@@ -135,7 +135,7 @@ void SplitBytes(Document& doc)
         const std::size_t lf = raw.find('\n', begin);
         const std::size_t next = lf == std::string_view::npos ? raw.size() : lf + 1;
         std::size_t end = lf == std::string_view::npos ? raw.size() : lf;
-        if (end > begin && raw[end - 1] == '\r')
+        if (lf != std::string_view::npos && end > begin && raw[end - 1] == '\r')
             --end;
         Line line;
         line.textBegin = doc.text.size();

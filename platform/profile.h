@@ -12,7 +12,10 @@
 //
 // Every write is atomic (a temporary file in the same folder, then rename, the file's mode kept) and is
 // made under a lock that every process of the system takes, so two writers never lose each other's keys
-// and a killed writer never leaves a torn file. A read-only file refuses the write. A value that holds CR
+// and a killed writer never leaves a torn file. The lock is an flock on the file's folder (no lock file);
+// the temporary file is the hidden ".<name>.tmp", which a killed writer may leave behind and the next write
+// replaces. A write through a symbolic link changes the file it names. A read takes no lock: it sees the
+// file before or after a write, never a part of one. A read-only file refuses the write. A value that holds CR
 // or LF is refused, as it would inject keys.
 #pragma once
 

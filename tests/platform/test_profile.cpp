@@ -175,6 +175,8 @@ TEST_P(ProfileRules, WriteTable)
         {"missing section at the end of the file", u"[A]\r\nx=1\r\n", u"C", u"k", u"v", u"[A]\r\nx=1\r\n[C]\r\nk=v\r\n"},
         {"last line without line end, key added", u"[A]\r\nx=1", u"A", u"y", u"2", u"[A]\r\nx=1\r\ny=2\r\n"},
         {"last line without line end, section added", u"[A]\r\nx=1", u"B", u"k", u"v", u"[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        {"last line ending in a lone CR has no line end", u"[A]\r\nx=1\r", u"B", u"k", u"v",
+         u"[A]\r\nx=1\r\r\n[B]\r\nk=v\r\n"},
         {"last line without line end, replaced", u"[A]\r\nx=1", u"A", u"x", u"22", u"[A]\r\nx=22"},
         {"first of duplicate keys replaced", u"[A]\r\nd=1\r\nd=2\r\n[A]\r\nd=3\r\n", u"A", u"d", u"9",
          u"[A]\r\nd=9\r\nd=2\r\n[A]\r\nd=3\r\n"},
