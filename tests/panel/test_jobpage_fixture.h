@@ -1,0 +1,235 @@
+// The job page against the printer simulator: a page created the way the main dialog creates it, job files
+// and 1-bit separation files written with libtiff, and the printer's record in a compact form.
+#pragma once
+
+#include "panel/CDlgJob.h"
+#include "platform/clock.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UiThread.h"
+#include "tests/support/SimulatorFixture.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace jobtest {
+
+namespace fs = std::filesystem;
+using pr880::MsgType;
+
+inline QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A job file that sets the raster size, the resolutions and the colour mode.
+inline void WriteJobFile(const fs::path& path, int width, int height, int resX, int resY, const std::string& mode)
+{
+    std::string bytes = "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E";
+    bytes += "\x1b*t" + std::to_string(resX) + "S";
+    bytes += "\x1b*t" + std::to_string(resY) + "T";
+    bytes += "\x1b*r" + std::to_string(width) + "s" + std::to_string(height) + "T";
+    bytes += "\x1b$c" + std::to_string(mode.size()) + "Z" + mode;
+    bytes += "\x1b*b0W\x1b" "E";
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The rows of a separation file, as its scan lines hold them.
+struct Raster {
+    int width = 0;
+    int bitsPerSample = 1;
+    std::vector<std::vector<std::uint8_t>> rows;
+};
+
+inline Raster RandomRaster(int width, int rows, unsigned seed, int bitsPerSample = 1)
+{
+    Raster raster{width, bitsPerSample, {}};
+    std::mt19937 random(seed);
+    const std::size_t bytes = bitsPerSample == 1 ? static_cast<std::size_t>(width + 7) / 8 : static_cast<std::size_t>(width);
+    for (int r = 0; r < rows; ++r) {
+        std::vector<std::uint8_t> row(bytes);
+        for (auto& b : row)
+            b = static_cast<std::uint8_t>(random());
+        raster.rows.push_back(std::move(row));
+    }
+    return raster;
+}
+
+inline void WriteTiff(const fs::path& path, const Raster& raster, std::uint16_t compression = COMPRESSION_NONE)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(raster.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(raster.rows.size()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(raster.bitsPerSample));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(1));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, raster.bitsPerSample == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(16));
+    for (std::size_t r = 0; r < raster.rows.size(); ++r) {
+        std::vector<std::uint8_t> row = raster.rows[r];
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(r), 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+// The first `bytes` bytes of a row, zeros past its end; zeros for a row the raster does not have.
+inline std::vector<std::uint8_t> LineOf(const Raster* raster, int row, std::size_t bytes)
+{
+    std::vector<std::uint8_t> line(bytes, 0);
+    if (raster && row < static_cast<int>(raster->rows.size())) {
+        const auto& r = raster->rows[static_cast<std::size_t>(row)];
+        std::copy_n(r.begin(), std::min(bytes, r.size()), line.begin());
+    }
+    return line;
+}
+
+inline const char* TypeName(MsgType type)
+{
+    switch (type) {
+    case MsgType::Hello: return "Hello";
+    case MsgType::PrepareJob: return "Prepare";
+    case MsgType::StartJob: return "Start";
+    case MsgType::Line: return "Line";
+    case MsgType::CancelJob: return "Cancel";
+    case MsgType::EndJob: return "End";
+    case MsgType::RunCommand: return "Run";
+    case MsgType::StartCut: return "Cut";
+    case MsgType::CutData: return "CutData";
+    case MsgType::MediaSize: return "MediaSize";
+    case MsgType::MediaPos: return "MediaPos";
+    case MsgType::MachineStatus: return "Status";
+    case MsgType::Encoder: return "Encoder";
+    case MsgType::FiberStatus: return "Fiber";
+    case MsgType::GetHwVersion: return "GetHw";
+    case MsgType::GetPrimerVarnish: return "GetPrimer";
+    case MsgType::GetUvLampType: return "GetLamp";
+    case MsgType::WriteHwVersion: return "WriteHw";
+    case MsgType::WritePrimerVarnish: return "WritePrimer";
+    case MsgType::WriteUvLampType: return "WriteLamp";
+    case MsgType::NPressureKpa: return "Kpa";
+    case MsgType::NPressureZero: return "Zero";
+    default: return "Other";
+    }
+}
+
+// The record as "Hello Prepare Start Line*160 End": runs of one type are counted.
+inline std::string Sequence(const std::vector<printer::RecordedRequest>& record)
+{
+    std::string out;
+    for (std::size_t i = 0; i < record.size();) {
+        std::size_t j = i;
+        while (j < record.size() && record[j].type == record[i].type)
+            ++j;
+        if (!out.empty())
+            out += ' ';
+        out += TypeName(record[i].type);
+        if (j - i > 1)
+            out += '*' + std::to_string(j - i);
+        i = j;
+    }
+    return out;
+}
+
+inline std::size_t CountOf(const std::vector<printer::RecordedRequest>& record, MsgType type)
+{
+    std::size_t n = 0;
+    for (const auto& r : record)
+        n += r.type == type ? 1 : 0;
+    return n;
+}
+
+// A page as the main dialog makes it, connected to a simulator, its sleeps instant.
+class JobPageFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::test::EnableAutoAnswers();
+        ui::test::ClearMessages();
+        platform::clock::SetInstantSleepForTests(true);
+        sim = std::make_unique<testsupport::SimulatorFixture>(SimulatorOptions());
+        jobs = sim->ProgramFolder() / "jobs";
+        fs::create_directories(jobs);
+        page = std::make_unique<CDlgJob>();
+        page->SetProgramFolder(Q(sim->ProgramFolder()), 0);
+        page->SetAddressString(QStringLiteral("127.0.0.1:18767"));
+        ASSERT_TRUE(page->CreateModeless());
+        page->SetPanelStatusPointer(&status);
+        SetStatus(StatusConnected);
+    }
+
+    void TearDown() override
+    {
+        page->DestroyWindow();
+        page.reset();
+        sim.reset();
+        platform::clock::SetInstantSleepForTests(false);
+    }
+
+    virtual printer::PrinterSimulator::Options SimulatorOptions() { return {}; }
+
+    // The status word as the main dialog's timer hands it over.
+    void SetStatus(int value)
+    {
+        status.store(value);
+        page->OnPanelStatus(value);
+    }
+
+    void Press(int id)
+    {
+        auto* button = page->Item<QAbstractButton>(id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        button->click();
+    }
+
+    // Waits, serving the workers' calls, until every worker of the page has ended.
+    void WaitIdle(int timeoutMs = 60000)
+    {
+        ASSERT_TRUE(ui::test::WaitUntil([&] { return !page->WorkersRunning(); }, timeoutMs));
+    }
+
+    bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
+    {
+        return ui::test::WaitUntil(condition, timeoutMs);
+    }
+
+    // Chooses a job file through Add Job.
+    void ChooseJob(const fs::path& path)
+    {
+        ui::test::SetNextFileName(Q(path));
+        Press(CDlgJob::IDC_ADD_JOB);
+    }
+
+    // A job in the jobs folder: its job file, chosen, and separation files for the given channels.
+    void MakeJob(const std::string& name, int width, int height, const std::string& mode, int resX = 720, int resY = 720)
+    {
+        WriteJobFile(jobs / (name + ".pcl"), width, height, resX, resY, mode);
+        ChooseJob(jobs / (name + ".pcl"));
+        ASSERT_EQ(status.load(), StatusFileLoaded);
+        SetStatus(StatusFileLoaded);
+    }
+
+    fs::path Separation(const std::string& name, const std::string& channel) const
+    {
+        return jobs / (name + "." + channel + ".tif");
+    }
+
+    std::vector<printer::RecordedRequest> Record() { return sim->Model().Record(); }
+    std::string Text(int id) { return page->GetDlgItemText(id).toStdString(); }
+
+    PanelStatusWord status{0};
+    std::unique_ptr<testsupport::SimulatorFixture> sim;
+    std::unique_ptr<CDlgJob> page;
+    fs::path jobs;
+};
+
+}  // namespace jobtest
