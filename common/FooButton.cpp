@@ -116,6 +116,7 @@ bool FooButton::LoadButtonPicture(int mode, const QString& path)
     }
     m_bmpFileSource = loaded;
     m_bmpFile = std::move(loaded);
+    m_fittedFor = QSize();
     m_bFilePicture = true;
     return true;
 }
@@ -217,8 +218,13 @@ void FooButton::FillGradientBands(QPainter& painter, const QRect& area, COLORREF
 
 void FooButton::FitFilePicture(const QSize& size)
 {
+    if (size.isEmpty() || size == m_fittedFor)
+        return;
+    m_fittedFor = size;
+    // Always from the picture as loaded, so a button that grows again gets its picture back.
+    m_bmpFile = m_bmpFileSource;
     const int w = m_bmpFile.Width(), h = m_bmpFile.Height();
-    if (size.isEmpty() || (w <= size.width() && h <= size.height()))
+    if (w <= size.width() && h <= size.height())
         return;
     // Shrunk once, to fit both the width and the height.
     const double factor = std::min(static_cast<double>(size.width()) / w, static_cast<double>(size.height()) / h);

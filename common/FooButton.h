@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QPushButton>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -119,8 +120,9 @@ private:
     void DrawButtonText(QPainter& painter, const QRect& r, bool offset, int textLeft) const;
     void FitFilePicture(const QSize& size);
 
-    CEnBitmap m_bmpFile;        // the file picture drawn
+    CEnBitmap m_bmpFile;        // the file picture drawn: the one loaded, fitted to m_fittedFor
     CEnBitmap m_bmpFileSource;  // the file picture last loaded
+    QSize m_fittedFor;          // the button size m_bmpFile was fitted to; empty until the first paint
     bool m_bFilePicture = false;
 
     bool m_bFontSet = false;

@@ -277,6 +277,24 @@ TEST(FooButton, LargeFilePictureShrinksToFitBothSides)
     }
 }
 
+TEST(FooButton, FilePictureIsFittedAgainWhenTheButtonChangesSize)
+{
+    // Each size fits the picture as it was loaded: a button that grows after a small first paint shows
+    // the larger picture, not the small one stretched or kept.
+    testsupport::TempFolder folder;
+    FooButton button;
+    button.SetButtonKind(FooButton::KindFrameless);
+    button.SetTextFlag(false);
+    ASSERT_TRUE(button.LoadButtonPicture(3, WriteQuarters(folder, QSize(400, 300))));
+    for (const auto& [size, drawn] : {std::pair{QSize(40, 30), QSize(40, 30)}, std::pair{QSize(100, 50), QSize(67, 50)},
+                                      std::pair{QSize(500, 400), QSize(400, 300)}}) {
+        SCOPED_TRACE(size.width());
+        button.resize(size);
+        Render(button);
+        EXPECT_EQ(button.FilePicture().GetSize(), drawn);
+    }
+}
+
 TEST(FooButton, ResourcePictureLeavesItsTransparentColourOutAndEmbossesWhenDisabled)
 {
     constexpr int kId = 9130;
