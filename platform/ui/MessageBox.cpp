@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace ui {
@@ -62,9 +63,9 @@ QMessageBox::Icon IconOf(unsigned type)
     }
 }
 
-}  // namespace
-
-int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type)
+// Shows the box with the owner `owner` gives; `owner` runs on the user-interface thread, so a box asked for
+// by a worker never reads window state on the worker.
+int ShowBox(const std::function<QWidget*()>& owner, const QString& text, const QString& caption, unsigned type)
 {
     const ButtonSet set = ButtonsOf(type);
     {
@@ -83,7 +84,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
     int result = set.buttons.front().second;
     RunOnUiThread([&] {
         QMessageBox box(IconOf(type), caption.isEmpty() ? QApplication::applicationName() : caption, text,
-                        QMessageBox::NoButton, parent);
+                        QMessageBox::NoButton, owner());
         box.setTextFormat(Qt::PlainText);
         for (const auto& [button, id] : set.buttons)
             box.addButton(button);
@@ -98,9 +99,16 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
     return result;
 }
 
+}  // namespace
+
+int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type)
+{
+    return ShowBox([parent] { return parent; }, text, caption, type);
+}
+
 int AfxMessageBox(const QString& text, unsigned type)
 {
-    return MessageBox(QApplication::activeWindow(), text, QString(), type);
+    return ShowBox([] { return QApplication::activeWindow(); }, text, QString(), type);
 }
 
 namespace test {
@@ -111,10 +119,10 @@ bool AutoAnswersEnabled()
     return answers().automatic;
 }
 
-void EnableAutoAnswers()
+void EnableAutoAnswers(bool on)
 {
     std::lock_guard lock(answers().mutex);
-    answers().automatic = true;
+    answers().automatic = on;
 }
 
 void SetNextAnswer(int answer)

@@ -32,8 +32,8 @@ int AfxMessageBox(const QString& text, unsigned type = MB_OK);
 namespace test {
 
 // From now on no box is shown: each takes the next queued answer, or its default button (the first) when
-// none is queued, and its text is recorded.
-void EnableAutoAnswers();
+// none is queued, and its text is recorded. EnableAutoAnswers(false) shows real boxes again.
+void EnableAutoAnswers(bool on = true);
 bool AutoAnswersEnabled();
 void SetNextAnswer(int answer);
 QStringList ShownMessages();  // texts of the boxes shown, oldest first

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -329,6 +331,44 @@ TEST(FileDialogTest, AnswersQueuedByTestsAndTheirParts)
 
     FileDialog cancelled(true);
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);  // nothing queued: auto answers cancel
+}
+
+TEST(MessageBoxTest, WorkersBoxIsShownOnTheUiThreadOwnedByTheActiveWindow)
+{
+    // No auto answers in this test: the real box, asked for by a worker and answered by a click from the
+    // box's own event loop.
+    test::EnableAutoAnswers(false);
+    test::ClearMessages();
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Seen {
+        bool shown = false;
+        bool onUiThread = false;
+        QWidget* owner = nullptr;
+        QString text;
+    } seen;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen.shown)
+            return;
+        seen = {true, box->thread() == QApplication::instance()->thread(), box->parentWidget(), box->text()};
+        box->button(QMessageBox::No)->click();
+    });
+    answerer.start(10);
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = AfxMessageBox(QStringLiteral("from a worker"), MB_YESNO); });
+    const bool answered = test::WaitUntil([&] { return answer.load() != 0; });
+    worker.join();
+    test::EnableAutoAnswers();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.onUiThread);
+    EXPECT_EQ(seen.owner, &window);
+    EXPECT_EQ(seen.text, "from a worker");
+    EXPECT_EQ(answer.load(), IDNO);
 }
 
 TEST(MessageBoxTest, QueuedAnswersThenTheDefaultButton)
