@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/PrinterProtocol.h"
+#include "platform/codepage_text.h"
 
 namespace printer {
 
@@ -34,35 +35,6 @@ void WriteBytes(const std::filesystem::path& file, std::span<const std::uint8_t>
 
 }  // namespace
 
-std::string ToUtf8(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 DumpWriter::DumpWriter(std::filesystem::path folder) : m_folder(std::move(folder)) {
     if (Enabled()) {
         std::error_code ec;
@@ -85,7 +57,7 @@ void DumpWriter::BeginJob(int number, std::span<const std::uint8_t> header, cons
     m_jobOpen = true;
     m_lines = 0;
     WriteBytes(File("job", number, ".header.bin"), header, false);
-    std::string text = "Name=" + ToUtf8(name) + "\n";
+    std::string text = "Name=" + platform::codepage::Utf16ToUtf8(name) + "\n";
     std::int32_t fields[19] = {};
     for (std::size_t i = 0; i < 19 && 4 * i + 4 <= header.size(); ++i) fields[i] = pr880::GetI32(header.data() + 4 * i);
     for (std::size_t i = 0; i < 19; ++i) text += std::string(kFieldNames[i]) + "=" + std::to_string(fields[i]) + "\n";

@@ -59,7 +59,4 @@ private:
     std::array<Channel, 8> m_channels{};
 };
 
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string ToUtf8(const std::u16string& text);
-
 }  // namespace printer
