@@ -41,14 +41,8 @@ void LogMessage(const char* format, ...)
     const QString line = QString::asprintf("[%.3f][%.3f] ", now / 1000.0, since / 1000.0) + message +
                          QStringLiteral("\r\n");
 
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(line.size() + 1) * 2);
-    for (QChar c : line) {
-        bytes.push_back(static_cast<std::uint8_t>(c.unicode()));
-        bytes.push_back(static_cast<std::uint8_t>(c.unicode() >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
+    const std::vector<std::uint8_t> bytes = platform::winmsg::TextData(
+        {reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size())});
 
     const auto result = platform::winmsg::SendCopyDataWithStatus(
         kViewerTitle, g_window.load(std::memory_order_relaxed), 0, bytes.data(), bytes.size(), kLogMessageTimeoutMs);

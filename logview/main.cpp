@@ -21,20 +21,10 @@ void OnSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// The text of a log line: UTF-16LE up to its NUL or the end of the data, without its line end.
-QString LineText(const QByteArray& bytes)
+// The text of a log line without its line end.
+QString LineText(const platform::winmsg::CopyData& message)
 {
-    const auto units = static_cast<qsizetype>(bytes.size() / 2);
-    QString text;
-    text.reserve(units);
-    for (qsizetype i = 0; i < units; ++i) {
-        const auto lo = static_cast<unsigned char>(bytes[2 * i]);
-        const auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
-        const char16_t c = static_cast<char16_t>(lo | (hi << 8));
-        if (c == 0)
-            break;
-        text += QChar(c);
-    }
+    QString text = message.Text();
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
     else if (text.endsWith(QLatin1Char('\n')))
@@ -62,7 +52,7 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &sa, nullptr);
 
     platform::winmsg::WindowEndpoint window(QStringLiteral("TolvarLog"), [](const platform::winmsg::CopyData& m) {
-        const QByteArray utf8 = LineText(m.bytes).toUtf8();
+        const QByteArray utf8 = LineText(m).toUtf8();
         std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);

@@ -79,21 +79,6 @@ bool CTolvarNotebellDlg::OnInitDialog()
     return true;
 }
 
-QString CTolvarNotebellDlg::MessageText(const QByteArray& bytes)
-{
-    const qsizetype units = bytes.size() / 2;
-    QString text;
-    text.reserve(units);
-    for (qsizetype i = 0; i < units; ++i) {
-        const auto c = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                             (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-        if (c == 0)
-            break;
-        text += QChar(c);
-    }
-    return text;
-}
-
 std::int64_t CTolvarNotebellDlg::OnPopupCommand(const platform::winmsg::CopyData& message)
 {
     const bool hasText = message.bytes.size() >= 2;
@@ -107,11 +92,11 @@ std::int64_t CTolvarNotebellDlg::OnPopupCommand(const platform::winmsg::CopyData
         break;
     case PopupSetJob:
         if (hasText)
-            SetDlgItemText(IDC_JOB, MessageText(message.bytes));
+            SetDlgItemText(IDC_JOB, message.Text());
         break;
     case PopupSetProcessing:
         if (hasText)
-            SetDlgItemText(IDC_PROCESSING, MessageText(message.bytes));
+            SetDlgItemText(IDC_PROCESSING, message.Text());
         break;
     case PopupHideRepeat:
         ShowItem(IDC_LABEL_REPEAT, false);
@@ -120,7 +105,7 @@ std::int64_t CTolvarNotebellDlg::OnPopupCommand(const platform::winmsg::CopyData
         break;
     case PopupSetRepeat:
         if (hasText) {
-            SetDlgItemText(IDC_REPEAT, MessageText(message.bytes));
+            SetDlgItemText(IDC_REPEAT, message.Text());
             ShowItem(IDC_LABEL_REPEAT, true);
             ShowItem(IDC_REPEAT, true);
             CenterOnScreen();

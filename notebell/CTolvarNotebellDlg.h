@@ -38,9 +38,6 @@ public:
     // False when another live window already owns the title.
     bool OwnsTitle() const { return m_endpoint && m_endpoint->isOpen(); }
 
-    // The text of a message: UTF-16LE up to its first NUL, never past the bytes sent.
-    static QString MessageText(const QByteArray& bytes);
-
 private:
     void CenterOnScreen();
 

@@ -146,6 +146,19 @@ std::optional<SendStatus> Connect(const Socket& sock, std::u16string_view title,
 
 }  // namespace
 
+std::vector<std::uint8_t> TextData(std::u16string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
 std::filesystem::path EndpointFolder()
 {
     if (const char* dir = std::getenv("TOLVAR_WINMSG_DIR"); dir && *dir)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace platform::winmsg {
 
@@ -42,6 +43,9 @@ struct SendResult {
     SendStatus status = SendStatus::Failed;
     std::int64_t reply = 0;
 };
+
+// The data of a text message: the text as UTF-16LE with its terminating NUL.
+std::vector<std::uint8_t> TextData(std::u16string_view text);
 
 // SendCopyData with the outcome spelled out.
 SendResult SendCopyDataWithStatus(std::u16string_view title, std::uint64_t wParam, std::uint64_t dwData,

@@ -22,6 +22,21 @@ constexpr std::size_t kReadSlice = 256 * 1024;
 
 }  // namespace
 
+QString CopyData::Text() const
+{
+    const qsizetype units = bytes.size() / 2;
+    QString text;
+    text.reserve(units);
+    for (qsizetype i = 0; i < units; ++i) {
+        const auto c = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                             (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        if (c == 0)
+            break;
+        text += QChar(c);
+    }
+    return text;
+}
+
 struct WindowEndpoint::Connection {
     int fd = -1;
     QSocketNotifier* notifier = nullptr;

@@ -28,6 +28,10 @@ struct CopyData {
     std::uint64_t wParam = 0;
     std::uint64_t dwData = 0;
     QByteArray bytes;
+
+    // The data read as a text message: UTF-16LE up to its first NUL, never past the bytes sent (an odd last
+    // byte, half a character, is left out).
+    QString Text() const;
 };
 
 class WindowEndpoint : public QObject {

@@ -42,16 +42,8 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::uint8_t> bytes;
-    if (argc == 5) {
-        const std::u16string text = platform::codepage::Utf8ToUtf16(argv[4]);
-        bytes.reserve((text.size() + 1) * 2);
-        for (char16_t c : text) {
-            bytes.push_back(static_cast<std::uint8_t>(c));
-            bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-        }
-        bytes.push_back(0);
-        bytes.push_back(0);
-    }
+    if (argc == 5)
+        bytes = platform::winmsg::TextData(platform::codepage::Utf8ToUtf16(argv[4]));
 
     const auto r = platform::winmsg::SendCopyDataWithStatus(title, 0, dwData, bytes.data(), bytes.size());
     const std::string shown(titleArg);

@@ -71,22 +71,6 @@ TEST_F(NotebellTest, TextCodesSetTheirFieldsAndTheRepeatLineFollowsCodes40And41)
     dlg.DestroyWindow();
 }
 
-TEST(NotebellText, StopsAtTheFirstNulAndNeverReadsPastTheBytesSent)
-{
-    struct Case {
-        QByteArray bytes;
-        QString text;
-    };
-    const Case cases[] = {
-        {QByteArray("A\0B\0\0\0C\0", 8), QStringLiteral("AB")},
-        {QByteArray("A\0B\0", 4), QStringLiteral("AB")},   // no NUL within the byte count
-        {QByteArray("A\0B", 3), QStringLiteral("A")},      // an odd byte count: the half character is left
-        {QByteArray(), QString()},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CTolvarNotebellDlg::MessageText(c.bytes), c.text);
-}
-
 TEST_F(NotebellTest, CodeZeroEndsTheProgramAndALaterMessageFindsNoWindow)
 {
     QProcess popup;

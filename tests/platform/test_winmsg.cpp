@@ -140,6 +140,28 @@ TEST_F(WinMsgTest, EndpointFolderIsPrivateAndAnUnsafeOneIsRefused)
     }
 }
 
+TEST(WinMsgText, TextGoesAsTerminatedUtf16AndIsReadUpToItsNulWithinTheBytesSent)
+{
+    const std::vector<std::uint8_t> sent = platform::winmsg::TextData(u"A\u00E4\u65E5");
+    EXPECT_EQ(sent, (std::vector<std::uint8_t>{'A', 0, 0xE4, 0, 0xE5, 0x65, 0, 0}));
+    EXPECT_EQ(platform::winmsg::TextData(u""), (std::vector<std::uint8_t>{0, 0}));
+
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArray("A\0B\0\0\0C\0", 8), QStringLiteral("AB")},
+        {QByteArray("A\0B\0", 4), QStringLiteral("AB")},  // no NUL within the byte count
+        {QByteArray("A\0B", 3), QStringLiteral("A")},     // an odd byte count: the half character is left
+        {QByteArray(), QString()},
+        {QByteArray(reinterpret_cast<const char*>(sent.data()), static_cast<qsizetype>(sent.size())),
+         QString::fromUtf16(u"A\u00E4\u65E5")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((CopyData{0, 0, c.bytes}.Text()), c.text) << c.bytes.toHex().toStdString();
+}
+
 TEST(WinMsgNames, AnyTitleMapsToASafeDistinctName)
 {
     const std::u16string longA(300, u'a');
