@@ -267,16 +267,13 @@ void Dialog::Build()
     }
     m_building = false;
 
-    // The template's size in dialog units, from the font's average character width and height.
-    const QFontMetrics fm(font());
-    const int baseX = std::max(1, fm.averageCharWidth());
-    const int baseY = std::max(1, fm.height());
     if (m_template.width > 0 && m_template.height > 0)
-        resize(m_template.width * baseX / 4, m_template.height * baseY / 8);
+        resize(MapDialogUnits(m_template.width, m_template.height));
 }
 
 QSize Dialog::MapDialogUnits(int width, int height) const
 {
+    // From the font's average character width and height, as dialog units are defined.
     const QFontMetrics fm(font());
     const int baseX = std::max(1, fm.averageCharWidth());
     const int baseY = std::max(1, fm.height());
@@ -770,8 +767,9 @@ bool Dialog::event(QEvent* event)
 {
     const bool handled = QDialog::event(event);
     // Start-up measurement: with TOLVAR_REPORT_FIRST_FRAME set, a program reports its first drawn frame
-    // on standard output and ends there.
-    if (event->type() == QEvent::UpdateRequest && isWindow() && std::getenv("TOLVAR_REPORT_FIRST_FRAME")) {
+    // on standard output and ends there. The variable is looked up once, not at every repaint.
+    static const bool reportFirstFrame = std::getenv("TOLVAR_REPORT_FIRST_FRAME") != nullptr;
+    if (reportFirstFrame && event->type() == QEvent::UpdateRequest && isWindow()) {
         std::fputs("first-frame\n", stdout);
         std::fflush(stdout);
         std::_Exit(0);
