@@ -1,9 +1,8 @@
 #include "glazer/PreviewFrame.h"
 
-#include <QFontMetrics>
-#include <QPainter>
+#include "platform/ui/Dialog.h"
 
-#include <algorithm>
+#include <QPainter>
 
 PreviewFrame::PreviewFrame(QWidget* parent) : QFrame(parent)
 {
@@ -14,10 +13,7 @@ PreviewFrame::PreviewFrame(QWidget* parent) : QFrame(parent)
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
     // Dialog units from the font, as the dialog's own size is computed.
-    const QFontMetrics fm(font());
-    const int baseX = std::max(1, fm.averageCharWidth());
-    const int baseY = std::max(1, fm.height());
-    setFixedSize(kWidthDlu * baseX / 4, kHeightDlu * baseY / 8);
+    setFixedSize(ui::MapDialogUnits(font(), kWidthDlu, kHeightDlu));
 }
 
 void PreviewFrame::SetPicture(const cv::Mat& picture)

@@ -271,14 +271,15 @@ void Dialog::Build()
         resize(MapDialogUnits(m_template.width, m_template.height));
 }
 
-QSize Dialog::MapDialogUnits(int width, int height) const
+QSize MapDialogUnits(const QFont& font, int width, int height)
 {
-    // From the font's average character width and height, as dialog units are defined.
-    const QFontMetrics fm(font());
+    const QFontMetrics fm(font);
     const int baseX = std::max(1, fm.averageCharWidth());
     const int baseY = std::max(1, fm.height());
     return {width * baseX / 4, height * baseY / 8};
 }
+
+QSize Dialog::MapDialogUnits(int width, int height) const { return ui::MapDialogUnits(font(), width, height); }
 
 int Dialog::DoModal()
 {

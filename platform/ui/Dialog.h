@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <vector>
 
+class QFont;
 class QGridLayout;
 
 namespace ui {
@@ -37,6 +38,9 @@ enum class Notify {
     DoubleClick,  // a list box or list view item was double-clicked
     Scroll,       // a track bar's position changed
 };
+
+// Dialog units in pixels for a control drawn in `font`: from the font's average character width and height.
+QSize MapDialogUnits(const QFont& font, int width, int height);
 
 class Dialog : public QDialog {
     Q_OBJECT
