@@ -12,7 +12,11 @@
 
 namespace ui {
 
-bool ParseExchangeInt(const QString& text, long long& value)
+namespace {
+
+// The whole text as one number in the C locale, spaces around it allowed, one optional '+' or '-' sign.
+template <class T>
+bool ParseWhole(const QString& text, T& value)
 {
     const std::string s = text.trimmed().toStdString();
     if (s.empty())
@@ -25,18 +29,11 @@ bool ParseExchangeInt(const QString& text, long long& value)
     return ec == std::errc() && ptr == last;
 }
 
-bool ParseExchangeDouble(const QString& text, double& value)
-{
-    const std::string s = text.trimmed().toStdString();
-    if (s.empty())
-        return false;
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
-    if (*first == '+' && ++first != last && (*first == '-' || *first == '+'))
-        return false;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && ptr == last && std::isfinite(value);
-}
+}  // namespace
+
+bool ParseExchangeInt(const QString& text, long long& value) { return ParseWhole(text, value); }
+
+bool ParseExchangeDouble(const QString& text, double& value) { return ParseWhole(text, value) && std::isfinite(value); }
 
 QString FormatExchangeDouble(double value) { return QString::asprintf("%.15g", value); }
 
