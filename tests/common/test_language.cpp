@@ -5,19 +5,10 @@
 #include <gtest/gtest.h>
 
 using testsupport::TempFolder;
+using testsupport::Utf16File;
 using testsupport::WriteBytes;
 
 namespace {
-
-std::string Utf16File(const std::u16string& text)
-{
-    std::string out = "\xFF\xFE";
-    for (char16_t c : text) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
 
 class LanguageTest : public ::testing::Test {
 protected:

@@ -18,12 +18,7 @@ namespace {
 // UTF-16LE with BOM, as the settings files are.
 std::string Utf16File(const std::string& ascii)
 {
-    std::string out = "\xFF\xFE";
-    for (char c : ascii) {
-        out += c;
-        out += '\0';
-    }
-    return out;
+    return testsupport::Utf16File(std::u16string(ascii.begin(), ascii.end()));
 }
 
 class SettingValueTest : public ::testing::Test {

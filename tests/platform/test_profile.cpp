@@ -24,15 +24,9 @@ enum class Enc { Utf16, Cp1252 };
 // characters whose CP1252 byte is their own code).
 std::string Encode(Enc enc, std::u16string_view text)
 {
+    if (enc == Enc::Utf16)
+        return testsupport::Utf16File(text);
     std::string out;
-    if (enc == Enc::Utf16) {
-        out = "\xFF\xFE";
-        for (char16_t c : text) {
-            out += static_cast<char>(c & 0xFF);
-            out += static_cast<char>(c >> 8);
-        }
-        return out;
-    }
     for (char16_t c : text) {
         EXPECT_TRUE(c < 0x80 || (c >= 0xA0 && c <= 0xFF)) << "not a one-to-one CP1252 character";
         out += static_cast<char>(c);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -23,5 +24,7 @@ private:
 // Whole-file helpers for fixtures and byte-for-byte checks.
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+// The bytes of a settings file holding `text`: UTF-16LE after its byte-order mark.
+std::string Utf16File(std::u16string_view text);
 
 }  // namespace testsupport
