@@ -337,7 +337,10 @@ TEST(MessageBoxTest, WorkersBoxIsShownOnTheUiThreadOwnedByTheActiveWindow)
 {
     // No auto answers in this test: the real box, asked for by a worker and answered by a click from the
     // box's own event loop.
-    test::EnableAutoAnswers(false);
+    struct RealBoxes {
+        RealBoxes() { test::EnableAutoAnswers(false); }
+        ~RealBoxes() { test::EnableAutoAnswers(); }
+    } realBoxes;
     test::ClearMessages();
     QWidget window;
     window.show();
@@ -362,7 +365,6 @@ TEST(MessageBoxTest, WorkersBoxIsShownOnTheUiThreadOwnedByTheActiveWindow)
     std::thread worker([&] { answer = AfxMessageBox(QStringLiteral("from a worker"), MB_YESNO); });
     const bool answered = test::WaitUntil([&] { return answer.load() != 0; });
     worker.join();
-    test::EnableAutoAnswers();
     ASSERT_TRUE(answered);
     EXPECT_TRUE(seen.shown);
     EXPECT_TRUE(seen.onUiThread);
