@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     printer::PrinterSimulator simulator(options);
+    // Nobody reads the record of a simulator run by hand: raster lines, which would make it grow by a
+    // record for every line of every job for as long as it runs, are only counted.
+    simulator.Model().SetRecordLines(false);
     if (!simulator.Start()) {
         std::fprintf(stderr, "pr880sim: cannot listen on %s:%u\n", options.address.c_str(),
                      static_cast<unsigned>(options.port));
