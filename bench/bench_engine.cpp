@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/LoopbackSink.h"
 #include "engine/TolvarPR880XT.h"
 #include "platform/profile.h"
 #include "printer/PrinterSimulator.h"
@@ -81,51 +82,19 @@ void BM_EngineSendLine(benchmark::State& state) {
 BENCHMARK(BM_EngineSendLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_PlainSocket(benchmark::State& state) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listener, 1);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::atomic<long long> received{0};
-    std::thread reader([&] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        std::vector<char> buffer(4u << 20);
-        for (;;) {
-            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-            if (n <= 0) break;
-            received += n;
-        }
-        ::close(fd);
-    });
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    LoopbackSink sink;
     std::vector<unsigned char> line(kLineBytes, 0x5A);
-    long long sent = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int i = 0; i < kLinesPerRun; ++i) {
             line[0] = static_cast<unsigned char>(i);
-            std::size_t done = 0;
-            while (done < line.size()) {
-                const ssize_t n = ::send(fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
-            sent += kLineBytes;
+            sink.Send(line.data(), line.size());
         }
-        while (received.load() < sent) std::this_thread::yield();  // every byte taken in
+        sink.WaitReceived();  // every byte taken in
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    g_plainRate = static_cast<double>(sent) / seconds;
-    state.SetBytesProcessed(sent);
-    ::close(fd);
-    reader.join();
-    ::close(listener);
+    g_plainRate = static_cast<double>(sink.Sent()) / seconds;
+    state.SetBytesProcessed(sink.Sent());
 }
 BENCHMARK(BM_PlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

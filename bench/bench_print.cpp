@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/LoopbackSink.h"
 #include "engine/TolvarPR880XT.h"
 #include "panel/PanelStatus.h"
 #include "panel/PrintJob.h"
@@ -223,34 +224,9 @@ void BM_Baseline(benchmark::State& state)
     const int compression = static_cast<int>(state.range(0));
     const fs::path jobs = TheBench().JobFolder(compression);
 
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listener, 1);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::atomic<long long> received{0};
-    std::thread reader([&] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        std::vector<char> buffer(4u << 20);
-        for (;;) {
-            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-            if (n <= 0)
-                break;
-            received += n;
-        }
-        ::close(fd);
-    });
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-
+    LoopbackSink sink;
     std::vector<unsigned char> line(kLineBytes);
     const std::vector<unsigned char> zeros(kLineBytes, 0);
-    long long sent = 0;
     ResetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -264,31 +240,20 @@ void BM_Baseline(benchmark::State& state)
                     TIFFReadScanline(files[slot], line.data(), static_cast<uint32_t>(row), 0);
                     data = line.data();
                 }
-                std::size_t done = 0;
-                while (done < kLineBytes) {
-                    const ssize_t n = ::send(fd, data + done, kLineBytes - done, MSG_NOSIGNAL);
-                    if (n <= 0)
-                        break;
-                    done += static_cast<std::size_t>(n);
-                }
-                sent += kLineBytes;
+                sink.Send(data, kLineBytes);
             }
         }
         for (TIFF* tif : files)
             if (tif)
                 TIFFClose(tif);
-        while (received.load() < sent)
-            std::this_thread::yield();
+        sink.WaitReceived();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double rows = static_cast<double>(state.iterations()) * g_rows;
     g_rates[CompressionName(compression)].baselineRowsPerSecond = rows / seconds;
     g_rates[CompressionName(compression)].baselinePeakKb = PeakMemoryKb();
     state.counters["rows_per_s"] = rows / seconds;
-    state.SetBytesProcessed(sent);
-    ::close(fd);
-    reader.join();
-    ::close(listener);
+    state.SetBytesProcessed(sink.Sent());
 }
 
 BENCHMARK(BM_Baseline)->Arg(COMPRESSION_NONE)->Arg(COMPRESSION_LZW)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
