@@ -20,8 +20,7 @@
 
 #include "bench/LoopbackSink.h"
 #include "engine/TolvarPR880XT.h"
-#include "platform/profile.h"
-#include "printer/PrinterSimulator.h"
+#include "tests/support/SimulatorFixture.h"
 
 namespace {
 
@@ -31,25 +30,10 @@ constexpr int kLinesPerRun = 20000;  // 36 MB
 double g_engineRate = 0;
 double g_plainRate = 0;
 
-// A program folder whose settings point at an in-process simulator.
+// A program folder whose settings point at an in-process simulator that only counts the lines.
 struct Printer {
-    Printer() {
-        folder = std::filesystem::temp_directory_path() / ("tolvar-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "TolvarPR880XT" / "UserData");
-        ::setenv("TOLVAR_PROGRAM_FOLDER", folder.c_str(), 1);
-        sim.Model().SetRecordLines(false);
-        sim.Start();
-        const auto ini = folder / "TolvarPR880XT" / "UserData" / "MachineInfo.ini";
-        const std::string port = std::to_string(sim.Port());
-        platform::profile::WriteString(ini, u"TcpSetting", u"Address", u"127.0.0.1");
-        platform::profile::WriteString(ini, u"TcpSetting", u"Port", std::u16string(port.begin(), port.end()));
-    }
-    ~Printer() {
-        sim.Stop();
-        std::filesystem::remove_all(folder);
-    }
-    std::filesystem::path folder;
-    printer::PrinterSimulator sim;
+    Printer() { fixture.Model().SetRecordLines(false); }
+    testsupport::SimulatorFixture fixture;
 };
 
 void BM_EngineSendLine(benchmark::State& state) {

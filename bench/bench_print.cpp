@@ -34,8 +34,7 @@
 #include "engine/TolvarPR880XT.h"
 #include "panel/PanelStatus.h"
 #include "panel/PrintJob.h"
-#include "platform/profile.h"
-#include "printer/PrinterSimulator.h"
+#include "tests/support/SimulatorFixture.h"
 
 namespace {
 
@@ -75,24 +74,7 @@ const char* CompressionName(int compression) { return compression == COMPRESSION
 
 // The bench's program folder, its separation files and an in-process printer.
 struct Bench {
-    Bench()
-    {
-        folder = fs::temp_directory_path() / ("tolvar-bench-print-" + std::to_string(::getpid()));
-        fs::create_directories(folder / "TolvarPR880XT" / "UserData");
-        ::setenv("TOLVAR_PROGRAM_FOLDER", folder.c_str(), 1);
-        sim.Model().SetRecordLines(false);
-        sim.Start();
-        const auto ini = folder / "TolvarPR880XT" / "UserData" / "MachineInfo.ini";
-        const std::string port = std::to_string(sim.Port());
-        platform::profile::WriteString(ini, u"TcpSetting", u"Address", u"127.0.0.1");
-        platform::profile::WriteString(ini, u"TcpSetting", u"Port", std::u16string(port.begin(), port.end()));
-    }
-    ~Bench()
-    {
-        sim.Stop();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    Bench() { printer.Model().SetRecordLines(false); }
 
     // A halftone of a smooth picture per channel, as a printer's separations look: ordered dither of a
     // slowly varying level, different per channel.
@@ -139,8 +121,8 @@ struct Bench {
         return jobs;
     }
 
-    fs::path folder;
-    printer::PrinterSimulator sim;
+    testsupport::SimulatorFixture printer;
+    const fs::path folder = printer.ProgramFolder();
 };
 
 Bench& TheBench()
@@ -196,7 +178,7 @@ void BM_PrintWorker(benchmark::State& state)
     source.jobFolder = QString::fromStdString(jobs.string()) + QLatin1Char('/');
     source.copies = 1;
     job.SetSource(source);
-    const std::uint64_t linesBefore = bench.sim.Model().LineCount();
+    const std::uint64_t linesBefore = bench.printer.Model().LineCount();
     ResetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -206,7 +188,7 @@ void BM_PrintWorker(benchmark::State& state)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double rows = static_cast<double>(state.iterations()) * g_rows;
-    if (bench.sim.Model().LineCount() - linesBefore != static_cast<std::uint64_t>(rows) * kSlots)
+    if (bench.printer.Model().LineCount() - linesBefore != static_cast<std::uint64_t>(rows) * kSlots)
         state.SkipWithError("the printer did not take in every line");
     Rates& rates = g_rates[CompressionName(compression)];
     rates.printRowsPerSecond = rows / seconds;
