@@ -89,12 +89,14 @@ void CDlgCutter::OnBnClickedAddJob()
 
 void CDlgCutter::OnBnClickedSendJob()
 {
-    // Without a file there is nothing to cut; a position that is no number keeps the job from starting.
-    if (m_strFilePath.isEmpty() || !UpdateData(true))
+    // While a cut job runs a press starts no second one, though the button stays enabled until the status
+    // word reaches the page. Without a file there is nothing to cut; a position that is no number keeps the
+    // job from starting.
+    if (m_bWorking.load() || m_strFilePath.isEmpty() || !UpdateData(true))
         return;
     const int jobType = GetCurSel(IDC_JOB_TYPE) + 1;
     const int x = MmToCutUnits(m_dImagePos);
-    BeginThread([this, path = m_strFilePath, name = m_strFileName, x, jobType] {
+    BeginOneWorker(*this, m_bWorking, [this, path = m_strFilePath, name = m_strFileName, x, jobType] {
         CutThreadProc(path, name, x, jobType);
     });
 }
@@ -117,11 +119,13 @@ void CDlgCutter::CutThreadProc(const QString& path, const QString& name, int x, 
         SetDlgItemText(IDC_STATUS, CutFileFailureText(file, name));
     } else {
         EnginePrepareJob(0);
-        if (EngineStartCut(x, 0, 0, jobType) == 0) {
+        const int started = EngineStartCut(x, 0, 0, jobType);
+        // A stop raised before this cut was started belongs to no cut: cleared whatever the printer answered.
+        m_nStop.store(0);
+        if (started == 0) {
             SetDlgItemText(IDC_STATUS, QStringLiteral("Start cut fail"));
         } else {
             SetDlgItemText(IDC_STATUS, QStringLiteral("Start Cutting"));
-            m_nStop.store(0);
             if (EngineSendCutData(file.bytes.get(), file.length) == 0)
                 SetDlgItemText(IDC_STATUS, QStringLiteral("Send cut data fail"));
         }

@@ -1,6 +1,6 @@
 // The cutter page: its controls, choosing the cut file, the cut job against the printer (start position,
-// job type, the file's bytes), a refused start, a printer that is not ready, files that cannot go whole,
-// and the status table.
+// job type, the file's bytes), one cut job at a time, a refused start, a printer that is not ready, files
+// that cannot go whole, and the status table.
 #include "common/FooButton.h"
 #include "engine/TolvarPR880XT.h"
 #include "panel/CDlgCutter.h"
@@ -155,6 +155,24 @@ TEST_F(CutterPageTest, AnEmptyCutFileGoesOutAsZeroBytes)
     ASSERT_NE(data, nullptr) << Sequence(record);
     EXPECT_TRUE(data->bytes.empty());
     EXPECT_EQ(Sequence(record), "Hello Prepare Cut CutData");
+}
+
+// Send Job stays enabled until the timer hands the busy status word to the page: a second press meanwhile
+// starts no second cut.
+TEST_F(CutterPageTest, ASecondSendJobWhileACutRunsStartsNothing)
+{
+    ChooseCut(WriteCut("a.plt", "IN;PD;"));
+    sim->SetSwitches({.slowMs = 100});
+    Press(CDlgCutter::IDC_SEND_JOB);
+    Press(CDlgCutter::IDC_SEND_JOB);
+    WaitIdle();
+    EXPECT_EQ(Sequence(Record()), "Hello Prepare Cut CutData");
+    EXPECT_EQ(status.load(), StatusCutDone);
+    EXPECT_TRUE(LinkClosed());
+    // Once it ended, Send Job starts the next cut.
+    sim->Model().ClearRecord();
+    Send(QStringLiteral("80"), 0);
+    EXPECT_EQ(Sequence(Record()), "Hello Prepare Cut CutData");
 }
 
 // While the cut runs only Job Stop answers; it raises the flag, which the next cut job clears.
