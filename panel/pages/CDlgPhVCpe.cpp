@@ -87,6 +87,12 @@ CDlgPhVCpe::CDlgPhVCpe(QWidget* parent) : CPanelPage(kTemplate, parent)
             });
 }
 
+CDlgPhVCpe::~CDlgPhVCpe()
+{
+    // The workers use the members below; they end before the members go.
+    JoinWorkers();
+}
+
 bool CDlgPhVCpe::OnInitDialog()
 {
     CPanelPage::OnInitDialog();

@@ -40,6 +40,7 @@ public:
     static int FieldId(int row, int head);
 
     explicit CDlgPhVCpe(QWidget* parent = nullptr);
+    ~CDlgPhVCpe() override;
 
     bool OnInitDialog() override;
 

@@ -223,6 +223,12 @@ DlgKM512SH::DlgKM512SH(QWidget* parent) : CPanelPage(kTemplate, parent)
     });
 }
 
+DlgKM512SH::~DlgKM512SH()
+{
+    // The workers use the link and the members below; they end before the members go.
+    JoinWorkers();
+}
+
 bool DlgKM512SH::OnInitDialog()
 {
     CPanelPage::OnInitDialog();

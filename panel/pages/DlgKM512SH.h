@@ -84,6 +84,7 @@ public:
     };
 
     explicit DlgKM512SH(QWidget* parent = nullptr);
+    ~DlgKM512SH() override;
 
     bool OnInitDialog() override;
     // Closes the head-board link: the page's jobs send nothing once its window is gone.
