@@ -218,7 +218,14 @@ protected:
             Reply(0x0E, h, {h, 120 + h});
             Reply(0x11, h, {h, 130 + 2 * h});
         }
-        // The registers through a link of the test's own.
+        WriteHeadRegisters(true);
+        sim->Model().ClearRecord();
+    }
+
+    // Every head's drive registers and heater code through a link of the test's own: distinct values when
+    // `seeded`, otherwise all 0.
+    void WriteHeadRegisters(bool seeded)
+    {
         ASSERT_EQ(EngineOpen(), 1);
         CHeadBoardLink link;
         link.OpenLink(8);
@@ -226,15 +233,14 @@ protected:
                                       HeadRegister::DARH,           HeadRegister::DARL,
                                       HeadRegister::HighPulseWidth, HeadRegister::HighPulseWidthT2,
                                       HeadRegister::HighPulseDelay, HeadRegister::FiveTOffset};
+        const auto word = [seeded](int value) { return static_cast<std::uint16_t>(seeded ? value : 0); };
         for (int h = 0; h < 8; ++h) {
             for (int r = 0; r < 8; ++r)
-                ASSERT_TRUE(link.WriteHeadRegister(h, regs[r], static_cast<std::uint16_t>(100 * (r + 1) + h)));
-            ASSERT_TRUE(link.WriteHeadRegister(h, HeadRegister::HeaterCode,
-                                               static_cast<std::uint16_t>(TemperatureToHeaterCode(kTemperatures[h]))));
+                ASSERT_TRUE(link.WriteHeadRegister(h, regs[r], word(100 * (r + 1) + h)));
+            ASSERT_TRUE(link.WriteHeadRegister(h, HeadRegister::HeaterCode, word(TemperatureToHeaterCode(kTemperatures[h]))));
         }
         link.CloseLink();
         EngineClose();
-        sim->Model().ClearRecord();
     }
 
     // Presses a button, answers its question with OK and waits for the run.
@@ -717,7 +723,9 @@ TEST_F(ParamPageTest, BackupRestoreAndASecondBackupGiveTheSameFiles)
 
     RunAnswered(P::IDC_BACKUP);
     const auto first = Files();
-    // Every settings key changed from what the machine holds, so the machine must get them from the files.
+    // Every settings key and register changed from what the machine holds, so the machine must get them
+    // from the files.
+    WriteHeadRegisters(false);
     for (int h = 0; h < 8; ++h) {
         Reply(0x0D, h, {h, 0});
         Reply(0x0E, h, {h, 0});
