@@ -1,8 +1,14 @@
 #include "kits/CEnBitmap.h"
 
+#include "platform/files.h"
+
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QTransform>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +26,20 @@ QColor FromColorRef(std::uint32_t c)
 bool CEnBitmap::LoadImage(const QString& path, std::uint32_t background)
 {
     m_image = QImage();
-    QImageReader reader(path);
+    // Opened here, without waiting: a FIFO or a device in a picture's place is no picture. The reader reads
+    // the file that was opened and checked; the file keeps the name, whose suffix names the format to try
+    // first, as it does for a reader given the name.
+    const int fd = platform::files::OpenRegularFile(AT_FDCWD, QFile::encodeName(path).constData(), O_RDONLY).fd;
+    if (fd < 0)
+        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    QFile file(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return false;
+    QImageReader reader(&file);
     QImage picture;
     if (!reader.read(&picture))
         return false;

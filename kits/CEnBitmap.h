@@ -12,8 +12,8 @@ public:
     CEnBitmap() = default;
 
     // Loads a picture file of any format Qt reads; see-through pixels are laid over `background`
-    // (0x00BBGGRR, white by default). A file that is missing or no picture leaves this one empty and
-    // returns false.
+    // (0x00BBGGRR, white by default). A file that is missing, no regular file (a FIFO or a device, never
+    // waited on) or no picture leaves this one empty and returns false.
     bool LoadImage(const QString& path, std::uint32_t background = 0xFFFFFF);
     // Takes `picture` the same way (see-through pixels over `background`); false for an empty picture.
     bool SetImage(const QImage& picture, std::uint32_t background = 0xFFFFFF);

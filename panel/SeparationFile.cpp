@@ -1,8 +1,13 @@
 #include "panel/SeparationFile.h"
 
+#include "platform/files.h"
+
 #include <QFile>
 
 #include <tiffio.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <new>
@@ -49,9 +54,18 @@ bool SeparationFile::Open(const QString& path)
         return false;
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-    m_tif = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options.get());
-    if (!m_tif)
+    // Opened here, without waiting: a FIFO or a device in a channel's place is no file, as a missing one.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = platform::files::OpenRegularFile(AT_FDCWD, name.constData(), O_RDONLY).fd;
+    if (fd < 0)
         return false;
+    // The handle owns the descriptor from here on (TIFFClose closes it); a handle that was not made leaves
+    // it to be closed here.
+    m_tif = TIFFFdOpenExt(fd, name.constData(), "r", options.get());
+    if (!m_tif) {
+        ::close(fd);
+        return false;
+    }
     const uint64_t size = TIFFScanlineSize64(m_tif);
     if (size == 0 || size > static_cast<uint64_t>(PTRDIFF_MAX)) {
         Close();

@@ -1,6 +1,7 @@
 // One channel separation file of a print job: a 1-bit TIFF read one scan line at a time.
 //
-// The file is opened with warnings and errors of its own handle switched off (the handlers belong to this
+// The file is opened only when it is a regular file, and without waiting (a FIFO in its place holds up
+// nobody); it is opened with warnings and errors of its own handle switched off (the handlers belong to this
 // handle alone, so other threads using libtiff are not touched); a print reports nothing about its channel
 // files and judges each read by its result. A row is read into a buffer of the file's own scan-line size,
 // and only the bytes of one raster line reach the caller, so a wider file, or one with more bits per pixel,
@@ -24,8 +25,8 @@ public:
     SeparationFile(const SeparationFile&) = delete;
     SeparationFile& operator=(const SeparationFile&) = delete;
 
-    // Opens `path` for reading; false (and nothing open) when it is not a TIFF that can be read by scan
-    // lines.
+    // Opens `path` for reading; false (and nothing open) when it is no regular file or not a TIFF that can
+    // be read by scan lines.
     bool Open(const QString& path);
     void Close();
     bool IsOpen() const { return m_tif != nullptr; }

@@ -1,10 +1,12 @@
 // Picture loading with turns, mirrors and scaling.
 #include "kits/CEnBitmap.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -123,4 +125,34 @@ TEST(CEnBitmap, LoadsFilesOverItsBackgroundColour)
         EXPECT_FALSE(bitmap.LoadImage(QString::fromStdString((folder / name).string()))) << name;
         EXPECT_TRUE(bitmap.IsEmpty()) << name;
     }
+}
+
+// A FIFO or a device in the place of a picture (a preview that a tool loads as it starts) is no picture, at
+// once: a reader of the FIFO would wait for a writer that never comes. A real picture loads after them.
+TEST(CEnBitmap, AFifoOrDeviceIsNoPictureAndNothingWaitsOnIt)
+{
+    testsupport::TempFolder folder;
+    const auto fifo = folder / "Default.jpg";
+    ASSERT_TRUE(testsupport::MakeFifo(fifo));
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.jpg");
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const auto real = folder / "real.jpg";
+    ASSERT_TRUE(picture.save(QString::fromStdString(real.string())));
+
+    CEnBitmap bitmap;
+    for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero"), folder / "zero.jpg"}) {
+        SCOPED_TRACE(path.string());
+        ASSERT_TRUE(bitmap.SetImage(SixPixels()));
+        bool loaded = true;
+        EXPECT_TRUE(testsupport::EndsWithoutWaitingOn(
+            fifo, [&] { loaded = bitmap.LoadImage(QString::fromStdString(path.string())); }));
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(bitmap.IsEmpty());
+    }
+    ASSERT_TRUE(bitmap.LoadImage(QString::fromStdString(real.string())));
+    EXPECT_EQ(bitmap.GetSize(), QSize(5, 3));
+    const QColor middle = bitmap.Image().pixelColor(2, 1);  // blue, as near as the compression keeps it
+    EXPECT_LE(std::max(middle.red(), middle.green()), 4);
+    EXPECT_GE(middle.blue(), 250);
 }

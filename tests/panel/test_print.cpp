@@ -2,10 +2,14 @@
 // print-and-cut workers through the job page against the printer simulator.
 #include "panel/PrintJob.h"
 #include "tests/panel/test_jobpage_fixture.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempFolder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -141,6 +145,41 @@ TEST(PrintJobNames, SeparationAndCutFileNames)
     };
     for (const auto& [job, cut] : cuts)
         EXPECT_EQ(CDlgJob::CutFilePathOf(QString::fromLatin1(job)).toStdString(), cut);
+}
+
+// ---- channel files
+
+// The number the next open descriptor gets: the lowest free one.
+int NextDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    return fd;
+}
+
+// The descriptor of a channel file is closed once whatever becomes of the file: refused as no TIFF, or
+// opened, moved to another and closed there.
+TEST(SeparationFile, NoDescriptorIsLeftOpen)
+{
+    testsupport::TempFolder folder;
+    testsupport::WriteBytes(folder / "text.tif", "no TIFF header here");
+    WriteTiff(folder / "good.tif", RandomRaster(16, 2, 5));
+    const int next = NextDescriptor();
+    {
+        SeparationFile refused;
+        EXPECT_FALSE(refused.Open(QString::fromStdString((folder / "text.tif").string())));
+        EXPECT_EQ(NextDescriptor(), next);
+    }
+    {
+        SeparationFile opened;
+        ASSERT_TRUE(opened.Open(QString::fromStdString((folder / "good.tif").string())));
+        EXPECT_EQ(opened.ScanlineSize(), 2u);
+        EXPECT_NE(NextDescriptor(), next);
+        SeparationFile moved(std::move(opened));
+        EXPECT_TRUE(moved.IsOpen());
+        moved.Close();
+        EXPECT_EQ(NextDescriptor(), next);
+    }
 }
 
 // ---- the workers against the printer
@@ -337,6 +376,31 @@ TEST_F(PrintTest, FilesOfOtherSizesGiveExactlyOneLineOfEachRow)
         for (int slot = 0; slot < 8; ++slot)
             EXPECT_EQ(record[3 + static_cast<std::size_t>(8 * row + slot)].bytes, LineOf(slotRasters[slot], row, 126))
                 << "row " << row << " slot " << slot;
+}
+
+// A FIFO in the place of one channel file and a device in that of another: the print neither waits on the
+// FIFO (a reader of it waits for a writer that never comes, and no Job Stop or closing of the page ends that)
+// nor reads the device; both slots send zeros, as for a missing file, and the file beside them prints.
+TEST_F(PrintTest, AFifoOrDeviceForAChannelFileIsNoFileAndNothingWaitsOnIt)
+{
+    const Raster c = RandomRaster(64, 3, 21);
+    const fs::path fifo = Separation("fifo", "K");
+    ASSERT_TRUE(testsupport::MakeFifo(fifo));
+    WriteTiff(Separation("fifo", "C"), c);
+    fs::create_symlink("/dev/zero", Separation("fifo", "M"));
+    MakeJob("fifo", 64, 3, "CMYK");
+    EXPECT_TRUE(testsupport::EndsHereWithoutWaitingOn(fifo, [&] {
+        Press(CDlgJob::IDC_SEND_JOB);
+        WaitIdle();
+    }));
+
+    const auto record = Record();
+    ASSERT_EQ(Sequence(record), "Hello Prepare Start Line*24 End");
+    for (int row = 0; row < 3; ++row)
+        for (int slot = 0; slot < 8; ++slot)
+            EXPECT_EQ(record[3 + static_cast<std::size_t>(8 * row + slot)].bytes, LineOf(slot == 1 ? &c : nullptr, row, 8))
+                << "row " << row << " slot " << slot;
+    EXPECT_EQ(status.load(), StatusCommandDone);
 }
 
 std::atomic<int> g_processWideReports{0};

@@ -20,4 +20,9 @@ std::filesystem::path OwnNullDevice(const std::filesystem::path& path);
 bool EndsWithoutWaitingOn(const std::filesystem::path& fifo, const std::function<void()>& work,
                           std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// The same with `work` run on the calling thread, for work that has to serve calls to it while it waits (a
+// page's workers asking the user-interface thread): a thread of its own opens the FIFO once `limit` is past.
+bool EndsHereWithoutWaitingOn(const std::filesystem::path& fifo, const std::function<void()>& work,
+                              std::chrono::milliseconds limit = std::chrono::seconds(20));
+
 }  // namespace testsupport
