@@ -299,7 +299,7 @@ void CDlgSpotV::SelectMarkByName(const QString& name)
 QString CDlgSpotV::ChosenMarkName() const
 {
     const int row = MarkList()->GetNextItem(-1, CGridListCtrlEx::LVNI_SELECTED);
-    return row >= 0 ? MarkList()->GetItemText(row, 0) : m_strMarkName;
+    return row >= 0 ? MarkList()->GetItemText(row, 0) : m_strStoredMarkName;
 }
 
 void CDlgSpotV::OnNmClickMarkList()

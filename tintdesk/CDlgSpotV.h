@@ -128,7 +128,9 @@ private:
     void ShowColorValues();
     void ShowBasePrint(bool show);
     void ShowValues();
-    // The mark name that the page stores: the selected row's, or the one it holds when no row is selected.
+    // The mark name that the page stores and saves in a preset: the selected row's, or the one read from
+    // TintdeskV at start when no row is selected (a mode's default mark or a preset's that matches no row
+    // does not replace it).
     QString ChosenMarkName() const;
 
     // Handlers.

@@ -7,6 +7,7 @@
 // one control are pending, only the latest is shown, so a fast loop is not slowed by drawing.
 #pragma once
 
+#include "platform/ui/FontFamilies.h"
 #include "platform/ui/Template.h"
 
 #include <QDialog>
@@ -43,8 +44,6 @@ enum class Notify {
 // Dialog units in pixels for a control drawn in `font`: from the font's average character width and height.
 QSize MapDialogUnits(const QFont& font, int width, int height);
 
-// The family that draws the Traditional Chinese characters a font lacks.
-inline constexpr const char* kChineseFontFamily = "WenQuanYi Micro Hei";
 // The font every dialog is built in, the same on every machine with the project's fonts installed:
 // DejaVu Sans 9 pt, its missing characters from kChineseFontFamily.
 QFont DialogFont();

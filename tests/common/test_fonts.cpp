@@ -1,6 +1,6 @@
 // The fonts the programs ask for resolve to the families the project installs (tools/deps), so every
 // machine draws the same texts at the same widths: the dialogs' DejaVu Sans, "Arial" as its metric-compatible
-// free family, and the dialogs' Traditional Chinese characters from WenQuanYi Micro Hei.
+// free family, and the Traditional Chinese characters of both from WenQuanYi Micro Hei.
 #include "common/LogFont.h"
 #include "platform/ui/Dialog.h"
 
@@ -38,6 +38,9 @@ TEST(FontMatching, TheProgramsFontsAreTheInstalledFamilies)
     EXPECT_EQ(QFontInfo(arial24).family(), "Liberation Sans");
 
     EXPECT_EQ(FamiliesDrawing(QStringLiteral("Send Job"), arial), std::set<QString>{"Liberation Sans"});
+    // The Chinese pages' picture buttons: the face's missing characters from the dialogs' Chinese family.
+    EXPECT_EQ(FamiliesDrawing(QStringLiteral("讀取 DPI"), arial),
+              (std::set<QString>{"Liberation Sans", ui::kChineseFontFamily}));
     EXPECT_EQ(FamiliesDrawing(QStringLiteral("列印設定"), dialog), std::set<QString>{ui::kChineseFontFamily});
     EXPECT_EQ(FamiliesDrawing(QStringLiteral("影像 DPI"), dialog),
               (std::set<QString>{"DejaVu Sans", ui::kChineseFontFamily}));

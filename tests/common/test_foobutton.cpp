@@ -187,8 +187,6 @@ TEST(FooButton, DisabledButtonNeverTurnsHot)
     }
 }
 
-// Whatever font draws the text and however it smooths its edges: the highlight copy is lighter than the
-// button face, the text itself darker than the grey text colour.
 TEST(FooButton, DisabledUnderTheMouseItLosesItsHoverFillAndTooltip)
 {
     PanelButton b;
@@ -212,6 +210,8 @@ TEST(FooButton, DisabledUnderTheMouseItLosesItsHoverFillAndTooltip)
     EXPECT_TRUE(b.button.IsHot());
 }
 
+// Whatever font draws the text and however it smooths its edges: the highlight copy is lighter than the
+// button face, the text itself darker than the grey text colour.
 TEST(FooButton, DisabledTextIsEmbossedInHighlightAndGrey)
 {
     const QColor face = ToQColor(GetSysColor(COLOR_BTNFACE));

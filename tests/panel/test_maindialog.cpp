@@ -275,7 +275,7 @@ TEST_F(MainDialogTest, TheStatusTimerEnablesOpenAndCloseByTheStatusWord)
     dlg.DestroyWindow();
 }
 
-// The real timer, once: a new status word reaches the buttons and the job page within its period.
+// The real timer, once: a new status word reaches the buttons and the job page by the timer alone.
 TEST_F(MainDialogTest, TheTimerHandsTheStatusWordOnEveryHalfSecond)
 {
     SetSwitches(u"1", u"0", u"0", u"0");
@@ -291,8 +291,9 @@ TEST_F(MainDialogTest, TheTimerHandsTheStatusWordOnEveryHalfSecond)
     elapsed.start();
     dlg.SetPanelStatus(StatusConnected);
     EXPECT_TRUE(ui::test::WaitUntil([&] { return close->isEnabled(); }, 5000));
-    // Within the first 500 ms period, with room for a busy machine: a timer never started, one of another
-    // id or a slower one does not get there.
+    // Within 1.5 s, three times the 500 ms period to leave room for a busy machine: a timer never started
+    // or of another id never gets there, one with a period over 1.5 s gets there too late. The period itself
+    // is not measured; a somewhat slower timer passes.
     EXPECT_LT(elapsed.elapsed(), 1500);
     EXPECT_FALSE(open->isEnabled());
     EXPECT_TRUE(dlg.m_dlgJob.IsItemEnabled(CDlgJob::IDC_ADD_JOB));

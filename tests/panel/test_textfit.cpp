@@ -1,5 +1,5 @@
 // Every text of the panel fits its control: the main dialog with every page switched on, each tab in turn,
-// in English, German and Traditional Chinese, at the size the window opens with and maximised.
+// in English, German and Traditional Chinese, at the size the window opens with and shrunk to its smallest.
 #include "kits/CTabCtrlSSL.h"
 #include "panel/CDlgQuen.h"
 #include "platform/profile.h"

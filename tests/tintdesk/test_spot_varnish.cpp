@@ -338,15 +338,29 @@ TEST_F(SpotVarnish, WaterMarkAloneKeepsTheStoredMarkAtStart)
     }
 }
 
+// With no row selected the store and the first preset write the name read at start, not the one the mode
+// rule put in its place.
 TEST_F(SpotVarnish, AMarkNameWithoutARowIsKeptAndShowsTheDefaultPicture)
 {
-    Set("VarnishMode", "4");
-    Set("MarkName", "Gone");
-    Start();
-    EXPECT_EQ(SelectedMark(), "<none>");
-    EXPECT_TRUE(page->ShownPicture().endsWith("/Preview/Default.jpg")) << page->ShownPicture().toStdString();
-    Save();
-    EXPECT_EQ(Get("MarkName"), "Gone");
+    const struct {
+        const char* mode;
+        const char* stored;
+    } cases[] = {
+        {"4", "Gone"},  // Water mark keeps the stored name, which has no preview
+        {"3", "Leaf"},  // Matte names "Matte"; neither has a preview
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(VarnishPresets());
+        Set("VarnishMode", c.mode);
+        Set("MarkName", c.stored);
+        Start();
+        EXPECT_EQ(SelectedMark(), "<none>");
+        EXPECT_TRUE(page->ShownPicture().endsWith("/Preview/Default.jpg")) << page->ShownPicture().toStdString();
+        EXPECT_EQ(Value(VarnishPresets() / "Default.ini", "Settings", "MarkName"), c.stored);
+        Save();
+        EXPECT_EQ(Get("MarkName"), c.stored);
+    }
 }
 
 TEST_F(SpotVarnish, TheMarkListShowsEachPreviewByItsRealFileName)
