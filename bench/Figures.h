@@ -36,6 +36,16 @@ inline std::string Spread(const std::vector<double>& values, const char* format)
     return std::string(lowText) + "-" + highText;
 }
 
+// "median (low-high)" of the values, each in `format`; "-" when there are none.
+inline std::string MedianWithSpread(const std::vector<double>& values, const char* format)
+{
+    if (values.empty())
+        return "-";
+    char median[32];
+    std::snprintf(median, sizeof median, format, Median(values));
+    return std::string(median) + " (" + Spread(values, format) + ")";
+}
+
 // The ratios of two variants' runs made side by side, run by run (a[i] / b[i]): under a load that comes and
 // goes, their median is steadier than the ratio of the two medians.
 inline std::vector<double> RunRatios(const std::vector<double>& a, const std::vector<double>& b)

@@ -2,7 +2,8 @@
 // engine library:
 //   PlainPrinterLink  a blocking TCP client of the printer (simulator) that speaks its framing and gathers
 //                     raster lines into 256 KiB writes;
-//   RawSink           a TCP connection whose far end only counts the bytes, for the loopback's own limit
+//   RawSink           a TCP connection whose far end only counts the bytes (as large receives as the
+//                     simulator's, no lock, never asleep while bytes flow), for the loopback's own limit
 //                     with the same large writes.
 // Every socket call has a limit of 10 s; an error or a limit reached ends the run with its message (Error()),
 // and every later call fails at once.
@@ -19,11 +20,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -230,56 +229,76 @@ public:
     }
 
     // Waits until the far end has taken in every byte sent; false when it ended first or took nothing more
-    // for the limit.
+    // for the limit. Looks at the far end's count every few microseconds, so that the far end's receives
+    // never wake anyone.
     bool WaitReceived()
     {
         if (!Ok())
             return false;
-        std::unique_lock lock(m_lock);
-        std::uint64_t last = m_received;
-        while (m_received < m_sent && !m_readerEnded) {
-            if (!m_signal.wait_for(lock, std::chrono::seconds(kSocketLimitSeconds),
-                                   [&] { return m_received != last || m_readerEnded; })) {
+        std::uint64_t last = m_received.load(std::memory_order_acquire);
+        auto lastChange = std::chrono::steady_clock::now();
+        while (last < m_sent && !m_readerEnded.load(std::memory_order_acquire)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            const std::uint64_t now = m_received.load(std::memory_order_acquire);
+            if (now != last) {
+                last = now;
+                lastChange = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastChange > std::chrono::seconds(kSocketLimitSeconds)) {
                 m_error = "the far end took nothing for " + std::to_string(kSocketLimitSeconds) + " s";
                 return false;
             }
-            last = m_received;
         }
-        if (m_received < m_sent) {
-            m_error = "the far end ended after " + std::to_string(m_received) + " of " + std::to_string(m_sent) +
-                      " bytes" + (m_readerError.empty() ? "" : ": " + m_readerError);
+        last = m_received.load(std::memory_order_acquire);
+        if (last < m_sent) {
+            m_error = "the far end ended after " + std::to_string(last) + " of " + std::to_string(m_sent) + " bytes" +
+                      (m_readerError.empty() ? "" : ": " + m_readerError);
             return false;
         }
         return true;
     }
 
 private:
+    // Receives into a buffer as large as the simulator's and only counts, one relaxed add per receive: no
+    // lock, and no wake-up while bytes flow. Once bytes come it receives without waiting, so that the
+    // sender's writes never have to wake it (a sleeping reader costs the loopback more than a busy one), and
+    // waits in the kernel again when nothing came for a millisecond (between runs).
     void Read()
     {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         std::string error = fd < 0 ? std::string("accept: ") + std::strerror(errno) : std::string();
         const int one = 1;
-        if (fd >= 0) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (fd >= 0)
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::vector<std::uint8_t> buffer(4u << 20);
+        bool flowing = false;
+        unsigned emptyReceives = 0;
+        std::chrono::steady_clock::time_point emptySince;
         while (fd >= 0) {
-            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), flowing ? MSG_DONTWAIT : 0);
+            if (n > 0) {
+                m_received.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_release);
+                flowing = true;
+                emptyReceives = 0;
+                continue;
+            }
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n < 0 && flowing && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (emptyReceives++ == 0)
+                    emptySince = std::chrono::steady_clock::now();
+                else if (emptyReceives % 256 == 0 &&
+                         std::chrono::steady_clock::now() - emptySince > std::chrono::milliseconds(1))
+                    flowing = false;
+                continue;
+            }
             if (n < 0)
                 error = std::string("recv: ") + std::strerror(errno);
-            if (n <= 0)
-                break;
-            // One lock per large read: the count the sender waits for.
-            std::lock_guard lock(m_lock);
-            m_received += static_cast<std::uint64_t>(n);
-            m_signal.notify_one();
+            break;
         }
         if (fd >= 0)
             ::close(fd);
-        std::lock_guard lock(m_lock);
-        m_readerEnded = true;
-        m_readerError = error;
-        m_signal.notify_one();
+        m_readerError = error;  // read only once m_readerEnded is seen
+        m_readerEnded.store(true, std::memory_order_release);
     }
 
     int m_listener = -1;
@@ -287,10 +306,8 @@ private:
     std::string m_error;
     std::uint64_t m_sent = 0;
     std::thread m_reader;
-    std::mutex m_lock;
-    std::condition_variable m_signal;
-    std::uint64_t m_received = 0;
-    bool m_readerEnded = false;
+    std::atomic<std::uint64_t> m_received{0};
+    std::atomic<bool> m_readerEnded{false};
     std::string m_readerError;
 };
 

@@ -1,17 +1,20 @@
 // Raster lines through the engine library into the printer simulator on loopback, beside
 //   plain  the good plain program (bench/PlainLink.h): the same framed lines to the same simulator from one
 //          thread, gathered into 256 KiB writes;
-//   limit  the loopback's own limit: as many bytes in 256 KiB writes to a reader that only counts them.
+//   limit  the loopback's own limit: as many bytes in 256 KiB writes to a reader that only counts them
+//          (receives as large as the simulator's, no lock, never asleep while bytes flow).
 // Each run is one job of --lines lines of 1800 bytes (every line different: its number and one of a pool of
 // random lines); the rounds run each variant once, a different one first each round. The printer's count and
 // checksum of every job's lines are checked against the lines sent, and a socket error or a refused line
 // ends the run with its message. The summary prints each variant's median rate with its spread, the CPU time
 // of the process per GB, the median of the ratios of the runs of one round (steadier than the ratio of the
 // medians on a machine whose load comes and goes), and whether the engine keeps within 0.9 of the plain
-// program. Also the time of one parameter read. A run that failed, or a stream that ran nothing, is reported
-// and the benchmark fails.
+// program. Also the parameter read round trip: rounds of --calls reads through the engine and as many of the
+// same request framed by hand (the plain program's link), each round's median read; the summary prints the
+// median of the rounds with their spread and the ratio to the plain program. A run that failed, or a part
+// that ran with a variant that ran nothing, is reported and the benchmark fails.
 //
-// bench_engine [--rounds N] [--lines N] [benchmark flags]
+// bench_engine [--rounds N] [--lines N] [--calls N] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,9 +41,13 @@ namespace {
 constexpr int kLineBytes = 1800;
 constexpr double kTarget = 0.9;  // the engine against the plain program
 const char* const kVariants[] = {"engine", "plain", "limit"};
+const char* const kCallVariants[] = {"engine", "plain"};
+constexpr int kOpReadParam = 0x512;
+constexpr int kParameterBlock = 0x10 << 8;
 
 int g_rounds = 9;
 int g_lines = 100000;  // 180 MB of lines a job
+int g_calls = 1000;    // parameter reads of each variant a round
 
 struct Run {
     double seconds = 0;
@@ -49,6 +56,8 @@ struct Run {
 std::map<std::string, std::vector<Run>> g_runs;
 std::vector<std::string> g_failures;
 bool g_streamRan = false;
+std::map<std::string, std::vector<double>> g_callMicros;  // per round: the median read, in us
+bool g_callsRan = false;
 
 // The variants' runs are kept out of line, so that a profiler (callgrind's --toggle-collect) tells them apart.
 
@@ -237,22 +246,68 @@ void BM_LineStream(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * g_lines * kLineBytes);
 }
 
+// One parameter read, as the machine parameters page makes it: the engine's command and its 60-byte
+// reply; false when it failed.
+[[gnu::noinline]] bool EngineParameterRead()
+{
+    unsigned char frame[pr880::kFrameSize] = {};
+    return EngineCommand(frame, static_cast<int>(sizeof frame), kOpReadParam, kParameterBlock) > 0 &&
+           GetData60(frame) == 1;
+}
+
+// The same request framed by hand and its reply read whole over the plain program's own connection.
+[[gnu::noinline]] bool PlainParameterRead(bench::PlainPrinterLink& link)
+{
+    std::uint8_t payload[8 + pr880::kFrameSize] = {};
+    pr880::PutI32(payload, kOpReadParam);
+    pr880::PutI32(payload + 4, kParameterBlock);
+    return link.Call(pr880::MsgType::Command, payload).value_or(0) > 0;
+}
+
+// One round per iteration: --calls reads through the engine and as many through the plain program, a
+// different one first each round; each round's figure is the median time of one of its reads. The
+// benchmark's own time is the engine's.
 void BM_ParameterReadRoundTrip(benchmark::State& state)
 {
     testsupport::SimulatorFixture printer;
-    if (EngineOpen() != 1) {
-        state.SkipWithError("no printer");
+    const int opened = EngineOpen();
+    bench::PlainPrinterLink plain(printer.Port());
+    const auto fail = [&](const std::string& why) {
+        g_failures.push_back("round trip: " + why);
+        state.SkipWithError(g_failures.back().c_str());
+    };
+    if (opened != 1 || !plain.Ok()) {
+        fail(opened != 1 ? "EngineOpen answered " + std::to_string(opened) : "plain program: " + plain.Error());
+        if (opened != -7)
+            EngineClose();
         return;
     }
-    unsigned char frame[60] = {};
-    std::vector<double> micros;
+    g_callsRan = true;
+    int round = 0;
+    std::vector<double> micros(static_cast<std::size_t>(g_calls));
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        EngineCommand(frame, 60, 0x512, 0x10 << 8);
-        GetData60(frame);
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        double engineSeconds = 0;
+        for (int k = 0; k < 2; ++k) {
+            const std::string variant = kCallVariants[(round + k) % 2];
+            const bool engine = variant == "engine";
+            for (double& call : micros) {
+                const auto t0 = std::chrono::steady_clock::now();
+                if (!(engine ? EngineParameterRead() : PlainParameterRead(plain))) {
+                    fail(variant + ", round " + std::to_string(round + 1) + ": the read failed" +
+                         (engine || plain.Ok() ? "" : ": " + plain.Error()));
+                    EngineClose();
+                    return;
+                }
+                call = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            }
+            g_callMicros[variant].push_back(benchfig::Median(micros));
+            if (engine)
+                for (double call : micros)
+                    engineSeconds += call / 1e6;
+        }
+        state.SetIterationTime(engineSeconds);
+        ++round;
     }
-    state.counters["median_us"] = benchfig::Median(micros);
     EngineClose();
 }
 
@@ -269,22 +324,18 @@ double BytesOf(const std::string& variant)
     return variant == "limit" ? static_cast<double>(WireBytes()) : static_cast<double>(g_lines) * kLineBytes;
 }
 
-// Prints the figures; false when something failed or the stream ran nothing.
-bool Summarise()
+// The line stream's figures; false when a variant of a stream that ran made no run.
+bool SummariseStream()
 {
-    for (const std::string& failure : g_failures)
-        std::printf("FAILED: %s\n", failure.c_str());
     if (!g_streamRan) {
         std::printf("line stream not run: no figures, no target judged\n");
-        return g_failures.empty();
+        return true;
     }
-    double load[3] = {};
-    getloadavg(load, 3);
-    std::printf("\nline stream: jobs of %d lines of %d bytes (%.0f MB of lines, %.0f MB on the wire), load %.1f\n"
+    std::printf("\nline stream: jobs of %d lines of %d bytes (%.0f MB of lines, %.0f MB on the wire)\n"
                 "median rate of lines (engine, plain) or of bytes (limit) with the spread (min-max), CPU of the "
                 "process per GB;\nratios: the median of the ratios of the runs made in the same round, with "
                 "their spread\n",
-                g_lines, kLineBytes, BytesOf("engine") / 1e6, BytesOf("limit") / 1e6, load[0]);
+                g_lines, kLineBytes, BytesOf("engine") / 1e6, BytesOf("limit") / 1e6);
     std::printf("%-8s %4s %8s %13s %9s %18s %18s\n", "variant", "runs", "MB/s", "spread", "CPU s/GB", "/ plain",
                 "/ limit");
     std::map<std::string, std::vector<double>> rates;
@@ -303,13 +354,7 @@ bool Summarise()
         for (const Run& run : runs)
             cpu.push_back(run.cpuSeconds / (BytesOf(variant) / 1e9));
         const auto ratio = [&](const char* other) {
-            const std::vector<double> ratios = benchfig::RunRatios(rates[variant], rates[other]);
-            if (ratios.empty())
-                return std::string("-");
-            char text[40];
-            std::snprintf(text, sizeof text, "%.2f %s", benchfig::Median(ratios),
-                          ("(" + benchfig::Spread(ratios, "%.2f") + ")").c_str());
-            return std::string(text);
+            return benchfig::MedianWithSpread(benchfig::RunRatios(rates[variant], rates[other]), "%.2f");
         };
         std::printf("%-8s %4zu %8.0f %13s %9.3f %18s %18s\n", variant, runs.size(),
                     benchfig::Median(rates[variant]), benchfig::Spread(rates[variant], "%.0f").c_str(),
@@ -322,7 +367,48 @@ bool Summarise()
     const double ratio = benchfig::Median(benchfig::RunRatios(rates["engine"], rates["plain"]));
     std::printf("target (engine at least %.2f x the plain program): %.2f, %s\n", kTarget, ratio,
                 ratio >= kTarget ? "met" : "MISSED");
-    return g_failures.empty();
+    return true;
+}
+
+// The round trip's figures; false when a variant of a round trip that ran made no round.
+bool SummariseRoundTrip()
+{
+    if (!g_callsRan) {
+        std::printf("parameter read round trip not run: no figures\n");
+        return true;
+    }
+    std::printf("\nparameter read round trip (a 60-byte parameter block): rounds of %d reads of each variant; the "
+                "median of the rounds' median read with the spread (min-max);\nplain: the same request framed by "
+                "hand on a connection of its own to the same simulator; time / plain: the median of the ratios of "
+                "the rounds, with their spread\n",
+                g_calls);
+    std::printf("%-8s %6s %8s %15s %18s\n", "variant", "rounds", "us", "spread", "time / plain");
+    bool complete = true;
+    for (const char* variant : kCallVariants) {
+        const std::vector<double>& micros = g_callMicros[variant];
+        if (micros.empty()) {
+            std::printf("%-8s ran nothing\n", variant);
+            complete = false;
+            continue;
+        }
+        std::printf("%-8s %6zu %8.1f %15s %18s\n", variant, micros.size(), benchfig::Median(micros),
+                    benchfig::Spread(micros, "%.1f").c_str(),
+                    benchfig::MedianWithSpread(benchfig::RunRatios(micros, g_callMicros["plain"]), "%.2f").c_str());
+    }
+    return complete;
+}
+
+// Prints the figures; false when something failed or a part that ran is incomplete.
+bool Summarise()
+{
+    for (const std::string& failure : g_failures)
+        std::printf("FAILED: %s\n", failure.c_str());
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("\nload %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    const bool stream = SummariseStream();
+    const bool roundTrip = SummariseRoundTrip();
+    return stream && roundTrip && g_failures.empty();
 }
 
 }  // namespace
@@ -330,7 +416,9 @@ bool Summarise()
 int main(int argc, char** argv)
 {
     std::vector<char*> args;
-    if (!benchfig::TakeCountFlags(argc, argv, {{"--rounds", &g_rounds, 1000}, {"--lines", &g_lines, 2000000}}, args))
+    if (!benchfig::TakeCountFlags(
+            argc, argv, {{"--rounds", &g_rounds, 1000}, {"--lines", &g_lines, 2000000}, {"--calls", &g_calls, 1000000}},
+            args))
         return 2;
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
@@ -341,9 +429,9 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ParameterReadRoundTrip", BM_ParameterReadRoundTrip)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->MinTime(1.0);
+        ->Iterations(g_rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (ran == 0) {

@@ -1,7 +1,8 @@
 // Mark creation: time and peak memory of DoCreatePattern against two baselines doing the same steps on the
 // same photograph, each run in a child process of its own:
-//   bare     a bare program making the same library calls one after the other (load grey, Otsu, resize,
-//            rotate, invert, bit packing, libtiff write, JPEG write), no dialog, no worker;
+//   bare     a bare program making the same library calls one after the other (load grey, Otsu with the
+//            inversion, resize, turn, bit packing, libtiff write, JPEG write), no dialog, no worker, no
+//            needless pass or copy;
 //   convert  ImageMagick's convert: Rec. 601 grey (what the JPEG decoder gives OpenCV), Otsu's threshold,
 //            nearest-neighbour resize, rotate, negate, a 1-bit TIFF (+dither -depth 1) and the JPEG preview.
 //            Where its release has no -auto-threshold otsu, it is given as a fixed -threshold the value Otsu's
@@ -9,8 +10,10 @@
 // Cases: a 4000 x 3000 photograph into a mark of the same size at angle 0, and scaled to 6000 x 4500 and
 // turned 90 degrees, inverted; with --large (or TOLVAR_BENCH_LARGE=1) also into 20000 x 20000 at angle 90,
 // inverted (minutes, and gigabytes for convert).
-// Prints the median time and peak memory of each variant with their spread, and the ratios of the medians
-// to the bare program's; the target is 1.25 at most for both, with the bare program's files. A run that
+// Each round runs every variant once (convert in the first rounds only), a different one first each round.
+// Prints the median time and peak memory of each variant with their spread, and the median of the ratios to
+// the bare program's run of the same round (steadier than the ratio of the medians on a machine whose load
+// comes and goes); the target is 1.25 at most for both, with the bare program's files. A run that
 // failed, a case whose glazer or bare side did not run, or a filter that ran nothing is reported and the
 // benchmark fails. Not part of the test suite.
 #include "bench/Figures.h"
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -148,28 +152,51 @@ int MakePhoto(const fs::path& file)
     return 0;
 }
 
-// The bare program: the library calls of mark creation one after the other, the plainest way.
+// Eight 8-bit pixels into one byte, the first pixel in the most significant bit: a 1 bit for every pixel that
+// is not white (255). A word at a time: each byte of the complement is folded onto its lowest bit, and one
+// multiplication gathers the eight bits into the top byte in pixel order.
+std::uint8_t PackEight(const std::uint8_t* pixels)
+{
+    std::uint64_t word;
+    std::memcpy(&word, pixels, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    word = ~word;
+    word |= word >> 4;
+    word |= word >> 2;
+    word |= word >> 1;
+    word &= 0x0101010101010101ull;
+    return static_cast<std::uint8_t>((word * 0x8040201008040201ull) >> 56);
+}
+
+// The bare program: the library calls of mark creation one after the other, written the way a good
+// engineer would write them without the dialog's worker: the inversion folded into the threshold (the
+// other level of a two-level picture is 255 - v), a quarter turn's transpose done on the smaller source
+// (nearest-neighbour scaling maps each axis on its own, so the two commute) and its flip in place on the
+// mark, no scaling when the size is already right, and the bits packed a word of eight pixels at a time.
 int BarePipeline(const fs::path& photo, const fs::path& tif, const fs::path& jpg, const Case& c)
 {
     cv::Mat grey = cv::imread(photo.string(), cv::IMREAD_GRAYSCALE);
     if (grey.empty())
         return 1;
-    cv::threshold(grey, grey, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    cv::Mat scaled;
-    cv::resize(grey, scaled, cv::Size(c.width, c.height), 0, 0, cv::INTER_NEAREST);
-    grey.release();
+    cv::threshold(grey, grey, 0, 255, (c.invert ? cv::THRESH_BINARY_INV : cv::THRESH_BINARY) | cv::THRESH_OTSU);
+    const bool quarter = c.angle == 90 || c.angle == 270;
+    if (quarter)
+        cv::transpose(grey, grey);
+    const cv::Size size = quarter ? cv::Size(c.height, c.width) : cv::Size(c.width, c.height);
     cv::Mat mark;
+    if (grey.size() == size) {
+        mark = grey;
+    } else {
+        cv::resize(grey, mark, size, 0, 0, cv::INTER_NEAREST);
+        grey.release();
+    }
     if (c.angle == 90)
-        cv::rotate(scaled, mark, cv::ROTATE_90_CLOCKWISE);
+        cv::flip(mark, mark, 1);
     else if (c.angle == 180)
-        cv::rotate(scaled, mark, cv::ROTATE_180);
+        cv::flip(mark, mark, -1);
     else if (c.angle == 270)
-        cv::rotate(scaled, mark, cv::ROTATE_90_COUNTERCLOCKWISE);
-    else
-        mark = scaled;
-    scaled.release();
-    if (c.invert)
-        cv::subtract(cv::Scalar(255), mark, mark);
+        cv::flip(mark, mark, 0);
 
     TIFF* tiff = TIFFOpen(tif.c_str(), "w");
     if (!tiff)
@@ -186,12 +213,17 @@ int BarePipeline(const fs::path& photo, const fs::path& tif, const fs::path& jpg
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(mark.rows));
     std::vector<std::uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tiff)));
+    const int whole = mark.cols / 8;
     for (int r = 0; r < mark.rows; ++r) {
-        std::fill(line.begin(), line.end(), 0);
         const std::uint8_t* px = mark.ptr<std::uint8_t>(r);
-        for (int x = 0; x < mark.cols; ++x)
-            if (px[x] != 255)
-                line[static_cast<size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        for (int b = 0; b < whole; ++b, px += 8)
+            line[static_cast<size_t>(b)] = PackEight(px);
+        if (mark.cols % 8) {
+            std::uint8_t last[8];
+            std::fill(std::begin(last), std::end(last), 255);
+            std::copy(px, px + mark.cols % 8, last);
+            line[static_cast<size_t>(whole)] = PackEight(last);
+        }
         if (TIFFWriteScanline(tiff, line.data(), static_cast<std::uint32_t>(r), 0) < 0)
             return 1;
     }
@@ -260,25 +292,42 @@ glazer::MarkRequest Request(const Case& c)
     return r;
 }
 
-void Measure(benchmark::State& state, const Case& c, const std::string& variant)
+// One variant's run; nothing (and `why` set) when it failed.
+std::optional<Run> RunVariant(const Case& c, const std::string& variant, std::string& why)
 {
     const fs::path tif = MarkFile(c, variant), jpg = PreviewFile(c, variant);
+    if (variant == "glazer")
+        return InChild([&] { return glazer::DoCreatePattern(Request(c)).ok() ? 0 : 1; }, &why);
+    if (variant == "bare")
+        return InChild([&] { return BarePipeline(g_root / "photo.jpg", tif, jpg, c); }, &why);
+    return InChild([&] { return Convert(g_root / "photo.jpg", tif, jpg, c); }, &why);
+}
+
+// One round per iteration: glazer and the bare program once each, and convert in the case's first
+// convertIterations rounds, a different one first each round. The benchmark's own time is glazer's.
+void Measure(benchmark::State& state, const Case& c, bool withConvert)
+{
+    int round = 0;
     for (auto _ : state) {
-        std::string why;
-        std::optional<Run> run;
-        if (variant == "glazer")
-            run = InChild([&] { return glazer::DoCreatePattern(Request(c)).ok() ? 0 : 1; }, &why);
-        else if (variant == "bare")
-            run = InChild([&] { return BarePipeline(g_root / "photo.jpg", tif, jpg, c); }, &why);
-        else
-            run = InChild([&] { return Convert(g_root / "photo.jpg", tif, jpg, c); }, &why);
-        if (!run) {
-            g_failures.push_back(c.name + "/" + variant + ": " + why);
-            state.SkipWithError((variant + " failed: " + why).c_str());
-            break;
+        std::vector<std::string> variants = {"glazer", "bare"};
+        if (withConvert && round < c.convertIterations)
+            variants.push_back("convert");
+        std::rotate(variants.begin(), variants.begin() + round % static_cast<int>(variants.size()), variants.end());
+        double glazerSeconds = 0;
+        for (const std::string& variant : variants) {
+            std::string why;
+            const std::optional<Run> run = RunVariant(c, variant, why);
+            if (!run) {
+                g_failures.push_back(c.name + "/" + variant + ", round " + std::to_string(round + 1) + ": " + why);
+                state.SkipWithError(g_failures.back().c_str());
+                return;
+            }
+            g_runs[c.name + "/" + variant].push_back(*run);
+            if (variant == "glazer")
+                glazerSeconds = run->seconds;
         }
-        state.SetIterationTime(run->seconds);
-        g_runs[c.name + "/" + variant].push_back(*run);
+        state.SetIterationTime(glazerSeconds);
+        ++round;
     }
 }
 
@@ -370,9 +419,14 @@ bool Summarise(const std::vector<Case>& cases, bool withConvert)
     for (const std::string& failure : g_failures)
         std::printf("FAILED: %s\n", failure.c_str());
 
-    std::printf("\nmark creation: median wall time and peak resident memory of each variant, spread min-max\n");
-    std::printf("%-40s %-8s %4s %8s %17s %6s %9s %6s\n", "case", "variant", "runs", "time s", "spread s", "ratio",
-                "peak MiB", "ratio");
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("\nmark creation (load %.1f): median wall time and peak resident memory of each variant, spread "
+                "min-max;\nratios: the median of the ratios to the bare program's run of the same round, with their "
+                "spread\n",
+                load[0]);
+    std::printf("%-40s %-8s %4s %8s %13s %18s %9s %18s\n", "case", "variant", "runs", "time s", "spread s",
+                "time / bare", "peak MiB", "memory / bare");
     bool met = true;
     int judged = 0;
     bool convertRan = false;
@@ -383,7 +437,9 @@ bool Summarise(const std::vector<Case>& cases, bool withConvert)
             std::printf("%-40s not run\n", c.name.c_str());
             continue;
         }
-        const double bareTime = Median(Field(bare, &Run::seconds)), bareMem = Median(Field(bare, &Run::peakMiB));
+        const auto ratios = [&](const std::vector<Run>& runs, double Run::*field) {
+            return benchfig::RunRatios(Field(runs, field), Field(bare, field));
+        };
         for (const char* variant : kVariants) {
             const auto& runs = g_runs[c.name + "/" + variant];
             if (runs.empty()) {
@@ -391,17 +447,11 @@ bool Summarise(const std::vector<Case>& cases, bool withConvert)
                 continue;
             }
             const std::vector<double> times = Field(runs, &Run::seconds);
-            const double t = Median(times), m = Median(Field(runs, &Run::peakMiB));
-            const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
-            char spread[32];
-            std::snprintf(spread, sizeof spread, "%.3f-%.3f", *lo, *hi);
-            char timeRatio[16] = "-", memRatio[16] = "-";
-            if (!bare.empty()) {
-                std::snprintf(timeRatio, sizeof timeRatio, "%.2f", t / bareTime);
-                std::snprintf(memRatio, sizeof memRatio, "%.2f", m / bareMem);
-            }
-            std::printf("%-40s %-8s %4zu %8.3f %17s %6s %9.1f %6s\n", c.name.c_str(), variant, runs.size(), t, spread,
-                        timeRatio, m, memRatio);
+            std::printf("%-40s %-8s %4zu %8.3f %13s %18s %9.1f %18s\n", c.name.c_str(), variant, runs.size(),
+                        Median(times), benchfig::Spread(times, "%.3f").c_str(),
+                        benchfig::MedianWithSpread(ratios(runs, &Run::seconds), "%.2f").c_str(),
+                        Median(Field(runs, &Run::peakMiB)),
+                        benchfig::MedianWithSpread(ratios(runs, &Run::peakMiB), "%.2f").c_str());
         }
         if (ours.empty() || bare.empty()) {
             std::printf("%-40s target not judged: the %s side ran nothing\n", c.name.c_str(),
@@ -410,8 +460,7 @@ bool Summarise(const std::vector<Case>& cases, bool withConvert)
             continue;
         }
         ++judged;
-        met = met && Median(Field(ours, &Run::seconds)) <= 1.25 * bareTime &&
-              Median(Field(ours, &Run::peakMiB)) <= 1.25 * bareMem;
+        met = met && Median(ratios(ours, &Run::seconds)) <= 1.25 && Median(ratios(ours, &Run::peakMiB)) <= 1.25;
         const char* tiff = Comparison(ReadAll(MarkFile(c, "glazer")), ReadAll(MarkFile(c, "bare")));
         const char* jpeg = Comparison(ReadAll(PreviewFile(c, "glazer")), ReadAll(PreviewFile(c, "bare")));
         std::printf("%-40s against the bare program's files: mark TIFF %s, preview JPEG %s\n", c.name.c_str(), tiff,
@@ -440,7 +489,7 @@ bool Summarise(const std::vector<Case>& cases, bool withConvert)
         std::printf("no case ran both glazer and the bare program: nothing measured, no target judged\n");
         return false;
     }
-    std::printf("target (glazer within 1.25 x the bare program's median time and memory, same files): %s\n",
+    std::printf("target (glazer within 1.25 x the bare program's time and memory, same files): %s\n",
                 met ? "met" : "MISSED");
     return sound;
 }
@@ -491,16 +540,14 @@ int main(int argc, char** argv)
         g_convertHasOtsu = Execute({kConvert, "-size", "8x8", "gradient:", "-auto-threshold", "otsu", "null:"}) == 0;
     for (const Case& c : cases) {
         for (const std::string variant : kVariants) {
-            if (variant == "convert" && !withConvert)
-                continue;
             fs::create_directories(MarkFile(c, variant).parent_path());
             fs::create_directories(PreviewFile(c, variant).parent_path());
-            benchmark::RegisterBenchmark(("mark/" + c.name + "/" + variant).c_str(),
-                                         [c, variant](benchmark::State& s) { Measure(s, c, variant); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(variant == "convert" ? c.convertIterations : c.iterations);
         }
+        benchmark::RegisterBenchmark(("mark/" + c.name).c_str(),
+                                     [c, withConvert](benchmark::State& s) { Measure(s, c, withConvert); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(c.iterations);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

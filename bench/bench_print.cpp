@@ -4,7 +4,9 @@
 //   plain    the good one-thread program: libtiff reads each row of the same files straight into a 256 KiB
 //            gathering buffer with the engine's framing (bench/PlainLink.h), which goes to the same
 //            simulator in one write when full;
-//   libtiff  the limit: libtiff decoding the same rows of the same files alone, nothing sent.
+//   limit      libtiff decoding the same rows of the same files alone, nothing sent, each file on its own
+//              thread as the print worker reads them (a thread per channel file);
+//   libtiff-1  the same decoding on one thread, for reference (not a limit of the print worker).
 // The separation files are an error-diffused picture like a photograph's (smooth tones of several sizes,
 // objects with edges, grain), written uncompressed and with LZW. Each round runs every variant once, a
 // different one first each round. The printer's count and checksum of the lines of every job are checked
@@ -12,7 +14,7 @@
 // its spread (min-max), the decoded raster (four channels) and the lines sent (eight slots) in MB/s, the
 // process's CPU time and peak memory per run, and the median of the ratios of the runs of one round
 // (steadier than the ratio of the medians on a machine whose load comes and goes); the targets are the print
-// worker at least 1.5 x the plain program and at least 0.75 x libtiff alone. A run that failed, or a case
+// worker at least 1.5 x the plain program and at least 0.75 x the limit. A run that failed, or a case
 // with a variant that ran nothing, is reported and the benchmark fails.
 //
 // bench_print [--rows N] [--rounds N] [benchmark flags]: --rows makes a job of fewer (or more) rows.
@@ -55,9 +57,11 @@ constexpr int kLineBytes = kWidth / 8;
 constexpr int kSlots = 8;
 constexpr int kChannels = 4;
 const char* const kChannelNames[kChannels] = {"K", "C", "M", "Y"};
-const char* const kVariants[] = {"print", "plain", "libtiff"};
+// The variants, as the summary names them (see the top of the file).
+const char* const kVariants[] = {"print", "plain", "limit", "libtiff-1"};
+constexpr int kVariantCount = 4;
 constexpr double kTargetPlain = 1.5;
-constexpr double kTargetLibtiff = 0.75;
+constexpr double kTargetLimit = 0.75;
 
 int g_rows = 20000;
 int g_rounds = 5;
@@ -439,8 +443,10 @@ std::string RunPlain(Bench& bench, const fs::path& jobs, Run& run)
     return failure.empty() ? bench.CheckReceived() : "plain program: " + failure;
 }
 
-// libtiff alone: the same rows of the same files decoded, in the print's order, nothing sent.
-std::string RunLibtiff(const fs::path& jobs, Run& run)
+// libtiff alone, nothing sent: the same rows of the same files decoded, each file on its own thread (the
+// limit: the print worker reads ahead with a thread per channel file) or all four on one thread in the
+// print's order (for reference: what one thread's decoding costs).
+std::string RunLibtiff(const fs::path& jobs, bool threadPerFile, Run& run)
 {
     ResetPeakMemory();
     benchfig::Stopwatch watch;
@@ -449,11 +455,32 @@ std::string RunLibtiff(const fs::path& jobs, Run& run)
     for (int c = 0; c < kChannels && failure.empty(); ++c)
         if (!(files[c] = TIFFOpen(SeparationFile(jobs, c).c_str(), "r")))
             failure = "cannot open " + SeparationFile(jobs, c).string();
-    std::vector<unsigned char> rows(static_cast<std::size_t>(kChannels) * kLineBytes);
-    for (int row = 0; failure.empty() && row < g_rows; ++row)
+    // Decodes row `row` of channel `c` into `line`; why it cannot, or empty.
+    const auto decode = [&files](int c, int row, unsigned char* line) {
+        return TIFFReadScanline(files[c], line, static_cast<uint32_t>(row), 0) < 0
+                   ? "row " + std::to_string(row) + " of channel " + kChannelNames[c] + " cannot be read"
+                   : std::string();
+    };
+    if (failure.empty() && threadPerFile) {
+        std::string failures[kChannels];
+        std::vector<std::thread> threads;
         for (int c = 0; c < kChannels; ++c)
-            if (TIFFReadScanline(files[c], rows.data() + c * kLineBytes, static_cast<uint32_t>(row), 0) < 0)
-                failure = "row " + std::to_string(row) + " of channel " + kChannelNames[c] + " cannot be read";
+            threads.emplace_back([&, c] {
+                std::vector<unsigned char> line(kLineBytes);
+                for (int row = 0; row < g_rows && failures[c].empty(); ++row)
+                    failures[c] = decode(c, row, line.data());
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (const std::string& f : failures)
+            if (failure.empty())
+                failure = f;
+    } else if (failure.empty()) {
+        std::vector<unsigned char> rows(static_cast<std::size_t>(kChannels) * kLineBytes);
+        for (int row = 0; failure.empty() && row < g_rows; ++row)
+            for (int c = 0; c < kChannels && failure.empty(); ++c)
+                failure = decode(c, row, rows.data() + c * kLineBytes);
+    }
     for (TIFF* tif : files)
         if (tif)
             TIFFClose(tif);
@@ -474,12 +501,12 @@ void BM_PrintPath(benchmark::State& state, int compression)
     bool failed = false;
     for (auto _ : state) {
         double printSeconds = 0;
-        for (int k = 0; k < 3 && !failed; ++k) {
-            const std::string variant = kVariants[(round + k) % 3];
+        for (int k = 0; k < kVariantCount && !failed; ++k) {
+            const std::string variant = kVariants[(round + k) % kVariantCount];
             Run run;
             const std::string failure = variant == "print"   ? RunPrint(*g_bench, jobs, run)
                                         : variant == "plain" ? RunPlain(*g_bench, jobs, run)
-                                                             : RunLibtiff(jobs, run);
+                                                             : RunLibtiff(jobs, variant == "limit", run);
             if (!failure.empty()) {
                 g_failures.push_back(name + "/" + variant + ", round " + std::to_string(round + 1) + ": " + failure);
                 state.SkipWithError(g_failures.back().c_str());
@@ -522,17 +549,15 @@ bool Summarise(const std::vector<int>& compressions)
     const double rawBytes = static_cast<double>(kWidth) / 8 * g_rows * kChannels;
     std::printf("median of the runs with the spread (min-max); decoded: MB/s of the four channels' raster; sent: "
                 "MB/s of the eight lines a row;\nCPU s: the process's per run; ratios: the median of the ratios of "
-                "the runs made in the same round, with their spread\n");
-    std::printf("%-13s %-8s %4s %8s %15s %8s %6s %6s %8s %17s %17s\n", "files", "variant", "runs", "rows/s",
-                "spread", "decoded", "sent", "CPU s", "peak MiB", "/ plain", "/ libtiff");
+                "the runs made in the same round, with their spread\nplain: the good one-thread program; limit: libtiff "
+                "decoding each file on its own thread, nothing sent; libtiff-1: the same on one thread\n");
+    std::printf("%-13s %-9s %4s %8s %15s %8s %6s %6s %8s %17s %17s\n", "files", "variant", "runs", "rows/s",
+                "spread", "decoded", "sent", "CPU s", "peak MiB", "/ plain", "/ limit");
     bool sound = g_failures.empty();
     bool met = true;
     int judged = 0;
     for (int compression : compressions) {
         const std::string name = CompressionName(compression);
-        std::map<std::string, double> median;
-        for (const char* variant : kVariants)
-            median[variant] = benchfig::Median(Field(g_runs[name + "/" + variant], RowsPerSecond));
         if (std::all_of(std::begin(kVariants), std::end(kVariants),
                         [&](const char* variant) { return g_runs[name + "/" + variant].empty(); })) {
             std::printf("%-13s not run\n", name.c_str());
@@ -543,31 +568,25 @@ bool Summarise(const std::vector<int>& compressions)
         for (const char* variant : kVariants)
             rates[variant] = Field(g_runs[name + "/" + variant], RowsPerSecond);
         const auto ratio = [&](const char* variant, const char* other) {
-            const std::vector<double> ratios = benchfig::RunRatios(rates[variant], rates[other]);
-            if (ratios.empty())
-                return std::string("-");
-            char text[40];
-            std::snprintf(text, sizeof text, "%.2f (%s)", benchfig::Median(ratios),
-                          benchfig::Spread(ratios, "%.2f").c_str());
-            return std::string(text);
+            return benchfig::MedianWithSpread(benchfig::RunRatios(rates[variant], rates[other]), "%.2f");
         };
         for (const char* variant : kVariants) {
             const std::vector<Run>& runs = g_runs[name + "/" + variant];
             if (runs.empty()) {
-                std::printf("%-13s %-8s ran nothing\n", name.c_str(), variant);
+                std::printf("%-13s %-9s ran nothing\n", name.c_str(), variant);
                 complete = false;
                 continue;
             }
             const double rows = benchfig::Median(rates[variant]);
             char sent[16] = "-";
-            if (std::string(variant) != "libtiff")
+            if (std::string(variant) == "print" || std::string(variant) == "plain")
                 std::snprintf(sent, sizeof sent, "%.0f", rows * kSlots * kLineBytes / 1e6);
-            std::printf("%-13s %-8s %4zu %8.0f %15s %8.0f %6s %6.3f %8.1f %17s %17s\n", name.c_str(), variant,
+            std::printf("%-13s %-9s %4zu %8.0f %15s %8.0f %6s %6.3f %8.1f %17s %17s\n", name.c_str(), variant,
                         runs.size(), rows, benchfig::Spread(rates[variant], "%.0f").c_str(),
                         rows * kChannels * kLineBytes / 1e6, sent,
                         benchfig::Median(Field(runs, [](const Run& r) { return r.cpuSeconds; })),
                         benchfig::Median(Field(runs, [](const Run& r) { return r.peakMiB; })),
-                        ratio(variant, "plain").c_str(), ratio(variant, "libtiff").c_str());
+                        ratio(variant, "plain").c_str(), ratio(variant, "limit").c_str());
         }
         std::printf("%-13s files %.1f MB (%.2f : 1 to the raster)\n", "", g_fileBytes[name] / 1e6,
                     rawBytes / static_cast<double>(g_fileBytes[name]));
@@ -578,10 +597,10 @@ bool Summarise(const std::vector<int>& compressions)
         }
         ++judged;
         const double toPlain = benchfig::Median(benchfig::RunRatios(rates["print"], rates["plain"]));
-        const double toLibtiff = benchfig::Median(benchfig::RunRatios(rates["print"], rates["libtiff"]));
-        const bool held = toPlain >= kTargetPlain && toLibtiff >= kTargetLibtiff;
-        std::printf("%-13s target (print at least %.2f x plain and %.2f x libtiff alone): %.2f and %.2f, %s\n", "",
-                    kTargetPlain, kTargetLibtiff, toPlain, toLibtiff, held ? "met" : "MISSED");
+        const double toLimit = benchfig::Median(benchfig::RunRatios(rates["print"], rates["limit"]));
+        const bool held = toPlain >= kTargetPlain && toLimit >= kTargetLimit;
+        std::printf("%-13s target (print at least %.2f x plain and %.2f x the limit): %.2f and %.2f, %s\n", "",
+                    kTargetPlain, kTargetLimit, toPlain, toLimit, held ? "met" : "MISSED");
         met = met && held;
     }
     if (judged == 0) {
