@@ -149,28 +149,18 @@ TEST(PrintJobNames, SeparationAndCutFileNames)
 
 class PrintTest : public JobPageFixture {
 protected:
-    // The engine's limit in the tests where the printer answers too late, and the printer's delays there.
+    // The engine's limit in the tests where the printer answers too late, and the printer's delay there.
     static constexpr int kLimitMs = 1000;
-    static constexpr int kSlowMs = 500;  // within the limit
     static constexpr int kLateMs = 2 * kLimitMs;
 
-    // Presses Send Job with the printer answering kSlowMs late, within the engine's limit, until the `nth`
-    // request of `type` has come; it answers the request after that one past the limit, and the later ones
-    // at once. Returns once every worker has ended.
-    void SendWithTheReplyTooLateAfter(MsgType type, std::size_t nth)
+    // Presses Send Job with the printer answering the `nth` request of `type` past the engine's limit and
+    // every other one at once. Returns once every worker has ended.
+    void SendWithTheReplyTooLate(MsgType type, int nth)
     {
-        // Long enough for the printer to have taken its delay for the request that just came.
-        const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kSlowMs / 5)); };
-        sim->SetSwitches({.slowMs = kSlowMs});
+        sim->SetSwitches({.lateType = type, .lateNth = nth, .lateMs = kLateMs});
         Press(CDlgJob::IDC_SEND_JOB);
-        ASSERT_TRUE(WaitFor([&] { return CountOf(Record(), type) >= nth; }));
-        settle();
-        const std::size_t before = sim->Model().RecordSize();
-        sim->SetSwitches({.slowMs = kLateMs});
-        ASSERT_TRUE(WaitFor([&] { return sim->Model().RecordSize() > before; }));
-        settle();
-        sim->SetSwitches({});
         WaitIdle();
+        sim->SetSwitches({});
     }
 };
 
@@ -350,7 +340,7 @@ TEST_F(PrintTest, AJobThatDoesNotStartEndsWithWhatHappened)
                 sim->SetSwitches({});
                 break;
             case Printer::LateToStart:
-                SendWithTheReplyTooLateAfter(MsgType::PrepareJob, 1);
+                SendWithTheReplyTooLate(MsgType::StartJob, 1);
                 EXPECT_EQ(sim->Model().JobCount(), jobs + 1);
                 EXPECT_TRUE(sim->Model().JobRunning());
                 break;
@@ -784,19 +774,19 @@ TEST_F(PrintCutTest, ALinkLostDuringTheLastCutShowsAndARefusedCutDoesNot)
         const char* what;
         int copies;
         bool refuse;
-        MsgType lateAfter;  // the printer answers the request after this one too late
-        std::size_t nth;    // of its kind; the cut's PrepareJob is the second
+        MsgType late;  // the printer answers this request too late
+        int nth;       // of its kind
         const char* sequence;
         const char* text;
     };
     const Case cases[] = {
         {"the printer refuses the cut", 1, true, {}, 0,
          "Hello Prepare Start Line*20 End Hello Prepare Cut Status", "Start Print"},
-        {"the cut start is answered too late", 1, false, MsgType::PrepareJob, 2,
+        {"the cut start is answered too late", 1, false, MsgType::StartCut, 1,
          "Hello Prepare Start Line*20 End Hello Prepare Cut", "Print stopped, link lost"},
-        {"the cut data is answered too late", 1, false, MsgType::StartCut, 1,
+        {"the cut data is answered too late", 1, false, MsgType::CutData, 1,
          "Hello Prepare Start Line*20 End Hello Prepare Cut CutData", "Print stopped, link lost"},
-        {"the first copy's cut start is answered too late", 2, false, MsgType::PrepareJob, 2,
+        {"the first copy's cut start is answered too late", 2, false, MsgType::StartCut, 1,
          "Hello Prepare Start Line*20 End Hello Prepare Cut Hello*2 "
          "Prepare Start Line*20 End Hello Prepare Cut CutData Hello",
          "Start Print"},
@@ -814,7 +804,7 @@ TEST_F(PrintCutTest, ALinkLostDuringTheLastCutShowsAndARefusedCutDoesNot)
             WaitIdle();
             sim->SetSwitches({});
         } else {
-            SendWithTheReplyTooLateAfter(c.lateAfter, c.nth);
+            SendWithTheReplyTooLate(c.late, c.nth);
         }
         EXPECT_EQ(Sequence(Record()), c.sequence);
         EXPECT_EQ(Text(CDlgJob::IDC_STATUS), c.text);
