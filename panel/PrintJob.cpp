@@ -190,6 +190,8 @@ int PrintJob::BeginJobCopy()
     EnginePrepareJob(0);
     if (EngineStartJob(&m_header, reinterpret_cast<const char16_t*>(m_source.jobName.utf16())) >= 1)
         return 1;
+    // A start that the printer did not answer in time may have left it holding an open job.
+    NoteIfLinkLost();
     EndJobCopy();
     return 0;
 }
@@ -242,6 +244,15 @@ void PrintJob::EndCopyJob(bool stopped)
         Ended(End::LinkLost);
     else if (stopped)
         Ended(m_refusedLine ? End::StoppedByPrinter : End::Stopped);
+}
+
+void PrintJob::NoteIfLinkLost()
+{
+    // The engine tells a lost link only by its calls' results: on a lost link the status query fails at
+    // once without sending anything; on a live one the printer answers it. With no connection at all there
+    // was no link to lose, and the connect step has said so.
+    if (m_openResult != -7 && GetMachineStatus() == -1)
+        Ended(End::LinkLost);
 }
 
 void PrintJob::Ended(End end)
@@ -299,10 +310,9 @@ void PrintJob::RunPrint()
                 if (status == 1)
                     break;
                 if (status == 3 || status == -1) {
-                    if (status == -1)
-                        Ended(End::LinkLost);
-                    else if (more)
-                        Ended(End::StoppedByPrinter);
+                    // After the last copy nothing was left to stop: the job is finished.
+                    if (more)
+                        Ended(status == -1 ? End::LinkLost : End::StoppedByPrinter);
                     last = true;
                     break;
                 }
@@ -357,7 +367,8 @@ void PrintJob::RunPrintCut()
         // skips the last copy's cut ends the job there.
         const bool last = copy + 1 == copies;
         if (WaitForPrinter()) {
-            CutAfterPrint();
+            if (!CutAfterPrint() && last)
+                NoteIfLinkLost();
             m_host.CloseEngineLink(m_openResult);
         } else if (last) {
             Ended(End::Stopped);
@@ -368,14 +379,15 @@ void PrintJob::RunPrintCut()
     FinishWorker();
 }
 
-void PrintJob::CutAfterPrint()
+bool PrintJob::CutAfterPrint()
 {
     EnginePrepareJob(0);
     const CutStart cut = CutStartOf(m_header);
     if (EngineStartCut(cut.x, cut.y, cut.height, cut.type) == 0)
-        return;
+        return false;
     // A file the engine cannot take in one call, or that cannot be read whole, is not sent.
     const CutFileData file = ReadCutFile(m_source.cutFilePath);
     if (file.outcome == CutFileData::Outcome::Read)
-        EngineSendCutData(file.bytes.get(), file.length);
+        return EngineSendCutData(file.bytes.get(), file.length) != 0;
+    return true;
 }

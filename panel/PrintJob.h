@@ -109,8 +109,9 @@ public:
     int BeginJobCopy();
     // Closes the channel files and the link.
     void EndJobCopy();
-    // Sends the cut of a printed copy.
-    void CutAfterPrint();
+    // Sends the cut of a printed copy; false when the engine failed its start or its data (the printer
+    // refused the cut, or the link is lost).
+    bool CutAfterPrint();
     // Closes every channel file and empties the slot array.
     void CloseChannelFiles();
 
@@ -134,6 +135,8 @@ private:
     void EndCopyJob(bool stopped);
     // Notes an end; the weightiest one of the job stays.
     void Ended(End end);
+    // After an engine call that failed: notes the link lost when it is, else leaves the end as it is.
+    void NoteIfLinkLost();
     // Repeats the connect step until the printer is ready, one second apart; false when the stop flag ends
     // the wait (the link is then closed).
     bool WaitForPrinter();

@@ -448,6 +448,12 @@ Switches PrinterModel::GetSwitches() const {
 void PrinterModel::SetSwitches(const Switches& s) {
     std::lock_guard lock(m_lock);
     m_switches = s;
+    m_lateSeen = 0;
+}
+int PrinterModel::ReplyDelayMs(pr880::MsgType type) {
+    std::lock_guard lock(m_lock);
+    if (type == m_switches.lateType && ++m_lateSeen == m_switches.lateNth) return m_switches.lateMs;
+    return type == pr880::MsgType::Line ? 0 : m_switches.slowMs;
 }
 
 namespace {

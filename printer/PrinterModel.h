@@ -43,6 +43,11 @@ struct Switches {
     bool refuseCut = false;   // StartCut is refused
     int stallUploadAt = -1;   // an upload's state and percentage stop changing at this step of its progress
                               // (0 the CRC check, 1 erasing at 0 %, ... 9 complete)
+    // The lateNth request of type lateType, counted from when the switches are set, is answered lateMs
+    // late (and only that one); no type is none.
+    pr880::MsgType lateType{};
+    int lateNth = 1;
+    int lateMs = 0;
 };
 
 class PrinterModel {
@@ -71,6 +76,9 @@ public:
 
     Switches GetSwitches() const;
     void SetSwitches(const Switches& s);
+    // How long to wait before replying to a request of `type` that has just been handled: slowMs (none for
+    // raster lines), or lateMs for the request the late switch names. Called once per request.
+    int ReplyDelayMs(pr880::MsgType type);
 
     // Machine state for tests.
     std::uint16_t HeadRegister(int head, int reg) const;         // value in effect
@@ -121,6 +129,7 @@ private:
 
     mutable std::mutex m_lock;
     Switches m_switches;
+    int m_lateSeen = 0;  // requests of the late type since the switches were set
     DumpWriter m_dump;
 
     std::vector<RecordedRequest> m_record;

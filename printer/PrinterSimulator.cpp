@@ -164,9 +164,9 @@ void PrinterSimulator::Serve(Connection& connection) {
             out.clear();
             const PrinterModel::Action action = m_model.Handle(request, out);
             start += consumed;
+            const int delayMs = m_model.ReplyDelayMs(request.type);
             if (!out.empty()) {
-                const int slowMs = request.type == pr880::MsgType::Line ? 0 : m_model.GetSwitches().slowMs;
-                if (slowMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
+                if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
                 if (!SendAll(fd, out)) {
                     open = false;
                     break;

@@ -11,9 +11,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -184,7 +186,22 @@ TEST(SeparationFile, NoDescriptorIsLeftOpen)
 
 // ---- the workers against the printer
 
-class PrintTest : public JobPageFixture {};
+class PrintTest : public JobPageFixture {
+protected:
+    // The engine's limit in the tests where the printer answers too late, and the printer's delay there.
+    static constexpr int kLimitMs = 1000;
+    static constexpr int kLateMs = 2 * kLimitMs;
+
+    // Presses Send Job with the printer answering the `nth` request of `type` past the engine's limit and
+    // every other one at once. Returns once every worker has ended.
+    void SendWithTheReplyTooLate(MsgType type, int nth)
+    {
+        sim->SetSwitches({.lateType = type, .lateNth = nth, .lateMs = kLateMs});
+        Press(CDlgJob::IDC_SEND_JOB);
+        WaitIdle();
+        sim->SetSwitches({});
+    }
+};
 
 // Every colour mode of the table, printed with every channel file present: each slot's lines come from the
 // file of its channel, the empty slots send zeros.
@@ -306,7 +323,8 @@ TEST_F(PrintTest, ARefusedJobSendsNothingAndTheNextSendJobOpensTheFilesAfresh)
     sim->SetSwitches({.notReady = true});
     Press(CDlgJob::IDC_SEND_JOB);
     WaitIdle();
-    EXPECT_EQ(Sequence(Record()), "Hello Prepare Start");
+    // The status query tells the refusal from a lost link.
+    EXPECT_EQ(Sequence(Record()), "Hello Prepare Start Status");
     EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Machine not ready");
     EXPECT_EQ(status.load(), StatusCommandDone);
 
@@ -319,6 +337,127 @@ TEST_F(PrintTest, ARefusedJobSendsNothingAndTheNextSendJobOpensTheFilesAfresh)
     ASSERT_EQ(Sequence(record), "Hello Prepare Start Line*24 End");
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(record[3 + 8 * static_cast<std::size_t>(row)].bytes, LineOf(&k, row, 13)) << row;
+}
+
+// A job that does not start, with either worker: no connection and a refusal keep the connect step's text;
+// a start the printer answers too late leaves it holding an open job, and the page says the link was lost.
+TEST_F(PrintTest, AJobThatDoesNotStartEndsWithWhatHappened)
+{
+    const testsupport::EngineLimit limit(kLimitMs);
+    enum class Printer { Absent, Refusing, LateToStart };
+    struct Case {
+        const char* what;
+        Printer printer;
+        const char* sequence;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no connection", Printer::Absent, "", "Machine not ready"},
+        {"the printer refuses the job", Printer::Refusing, "Hello Prepare Start Status", "Machine not ready"},
+        {"the start is answered too late", Printer::LateToStart, "Hello Prepare Start", "Print stopped, link lost"},
+    };
+    WriteTiff(Separation("unstarted", "K"), RandomRaster(16, 2, 3));
+    MakeJob("unstarted", 16, 2, "CMYK");
+    for (int jobType : {0, 1}) {
+        page->SetCurSel(CDlgJob::IDC_JOB_TYPE, jobType);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (jobType ? ", print and cut" : ", print"));
+            sim->Model().ClearRecord();
+            const int jobs = sim->Model().JobCount();
+            SetStatus(status.load());
+            switch (c.printer) {
+            case Printer::Absent:
+                sim->PointAtNothing();
+                Press(CDlgJob::IDC_SEND_JOB);
+                WaitIdle();
+                sim->PointAtPrinter();
+                break;
+            case Printer::Refusing:
+                sim->SetSwitches({.notReady = true});
+                Press(CDlgJob::IDC_SEND_JOB);
+                WaitIdle();
+                sim->SetSwitches({});
+                break;
+            case Printer::LateToStart:
+                SendWithTheReplyTooLate(MsgType::StartJob, 1);
+                EXPECT_EQ(sim->Model().JobCount(), jobs + 1);
+                EXPECT_TRUE(sim->Model().JobRunning());
+                break;
+            }
+            EXPECT_EQ(Sequence(Record()), c.sequence);
+            EXPECT_EQ(Text(CDlgJob::IDC_STATUS), c.text);
+            EXPECT_EQ(status.load(), StatusCommandDone);
+        }
+    }
+}
+
+// Copies 2 with the machine answering "not yet" after each copy until the test answers: the go-ahead after
+// the first copy when the answer is due after the second, then a stop, a dropped link or Job Stop. An answer
+// that ends the job while a copy is due shows why; after the last copy the job is finished whatever it is.
+TEST_F(PrintTest, TheAnswerAfterACopyEndsTheJobOnlyWhenACopyWasDue)
+{
+    enum class Answer { Stop, DropLink, JobStop };
+    struct Case {
+        const char* what;
+        int afterCopy;
+        Answer answer;
+        int jobs;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the printer says stop with a copy due", 1, Answer::Stop, 1, "Print stopped by printer"},
+        {"the link drops with a copy due", 1, Answer::DropLink, 1, "Print stopped, link lost"},
+        {"Job Stop with a copy due", 1, Answer::JobStop, 1, "Print stopped"},
+        {"the printer says stop after the last copy", 2, Answer::Stop, 2, "Start Print"},
+        {"the link drops after the last copy", 2, Answer::DropLink, 2, "Start Print"},
+        {"Job Stop after the last copy", 2, Answer::JobStop, 2, "Start Print"},
+    };
+    WriteTiff(Separation("two", "K"), RandomRaster(64, 4, 1));
+    MakeJob("two", 64, 4, "CMYK");
+    page->SetDlgItemText(CDlgJob::IDC_COPIES, QStringLiteral("2"));
+    // Whether the machine was asked for its status after `copy` copies had ended.
+    auto polledAfter = [&](int copy) {
+        int ends = 0;
+        for (const auto& r : Record()) {
+            ends += r.type == MsgType::EndJob ? 1 : 0;
+            if (r.type == MsgType::MachineStatus && ends == copy)
+                return true;
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->Model().ClearRecord();
+        const int jobs = sim->Model().JobCount();
+        sim->Model().SetMachineStatus(2, 0);
+        SetStatus(status.load());
+        Press(CDlgJob::IDC_SEND_JOB);
+        for (int copy = 1; copy < c.afterCopy; ++copy) {
+            ASSERT_TRUE(WaitFor([&] { return polledAfter(copy); }));
+            // The go-ahead, taken back once the next copy has connected: its start waits for this thread.
+            sim->Model().SetMachineStatus(1, 0);
+            ASSERT_TRUE(testsupport::SimulatorFixture::WaitFor(
+                [&] { return CountOf(Record(), MsgType::Hello) > static_cast<std::size_t>(copy); }));
+            sim->Model().SetMachineStatus(2, 0);
+        }
+        ASSERT_TRUE(WaitFor([&] { return polledAfter(c.afterCopy); }));
+        switch (c.answer) {
+        case Answer::Stop:
+            sim->Model().SetMachineStatus(3, 0);
+            break;
+        case Answer::DropLink:
+            sim->Printer().DropConnections();
+            break;
+        case Answer::JobStop:
+            SetStatus(status.load());
+            Press(CDlgJob::IDC_JOB_STOP);
+            break;
+        }
+        WaitIdle();
+        EXPECT_EQ(sim->Model().JobCount() - jobs, c.jobs);
+        EXPECT_EQ(Text(CDlgJob::IDC_STATUS), c.text);
+        EXPECT_EQ(status.load(), StatusCommandDone);
+    }
 }
 
 TEST_F(PrintTest, AnUnprintableJobIsRefusedBeforeTheEngineHearsOfIt)
@@ -687,6 +826,54 @@ TEST_F(PrintCutTest, AStopDuringTheCutWaitSkipsThatCutOnlyAndTheNextCopyPrints)
     const std::string tail = " Prepare Start Line*20 End Hello Prepare Cut CutData Hello";
     EXPECT_EQ(sequence.substr(sequence.size() - std::min(sequence.size(), tail.size())), tail) << sequence;
     EXPECT_EQ(status.load(), StatusCommandDone);
+}
+
+// The cut of a job's last copy: a cut the printer refuses leaves the job finished; a cut start or cut data
+// that the printer answers too late shows the link lost. A first copy's cut answered too late does not end
+// the job: the worker connects afresh and prints and cuts the second copy.
+TEST_F(PrintCutTest, ALinkLostDuringTheLastCutShowsAndARefusedCutDoesNot)
+{
+    const testsupport::EngineLimit limit(kLimitMs);
+    struct Case {
+        const char* what;
+        int copies;
+        bool refuse;
+        MsgType late;  // the printer answers this request too late
+        int nth;       // of its kind
+        const char* sequence;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the printer refuses the cut", 1, true, {}, 0,
+         "Hello Prepare Start Line*20 End Hello Prepare Cut Status", "Start Print"},
+        {"the cut start is answered too late", 1, false, MsgType::StartCut, 1,
+         "Hello Prepare Start Line*20 End Hello Prepare Cut", "Print stopped, link lost"},
+        {"the cut data is answered too late", 1, false, MsgType::CutData, 1,
+         "Hello Prepare Start Line*20 End Hello Prepare Cut CutData", "Print stopped, link lost"},
+        {"the first copy's cut start is answered too late", 2, false, MsgType::StartCut, 1,
+         "Hello Prepare Start Line*20 End Hello Prepare Cut Hello*2 "
+         "Prepare Start Line*20 End Hello Prepare Cut CutData Hello",
+         "Start Print"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "lastcut" + std::to_string(++n);
+        MakeCutJob(name, 10, c.copies);
+        testsupport::WriteBytes(jobs / (name + ".plt"), "IN;PD;");
+        sim->Model().ClearRecord();
+        if (c.refuse) {
+            sim->SetSwitches({.refuseCut = true});
+            Press(CDlgJob::IDC_SEND_JOB);
+            WaitIdle();
+            sim->SetSwitches({});
+        } else {
+            SendWithTheReplyTooLate(c.late, c.nth);
+        }
+        EXPECT_EQ(Sequence(Record()), c.sequence);
+        EXPECT_EQ(Text(CDlgJob::IDC_STATUS), c.text);
+        EXPECT_EQ(status.load(), StatusCommandDone);
+    }
 }
 
 // ---- end to end
