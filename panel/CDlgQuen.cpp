@@ -150,18 +150,32 @@ void CDlgQuen::HandOutAddress()
 
 QString CDlgQuen::PageTitle(const char* key)
 {
+    if (m_pageTexts) {
+        m_language.text = m_pageTexts->Text(QString::fromLatin1(key));
+        return m_language.text;
+    }
     return GetLanguageText(m_language, m_strLanguageSection, QString::fromLatin1(key));
 }
 
 void CDlgQuen::AddPage(CPanelPage& page, const QString& title, int& index)
 {
+    page.UseLanguageTexts(m_pageTexts);
     page.Create(this);
+    page.UseLanguageTexts(nullptr);
     m_tab->AddTabPage(title, index, &page);
     ++index;
 }
 
 void CDlgQuen::CreatePages()
 {
+    // The pages set a few hundred texts as they are created: the language file is read for them once, not
+    // once for each text.
+    const LanguageTexts texts(m_language, m_strLanguageSection);
+    m_pageTexts = &texts;
+    struct Done {
+        const LanguageTexts*& texts;
+        ~Done() { texts = nullptr; }
+    } done{m_pageTexts};
     int index = 0;
     if (m_nEnableDlgJob) {
         AddPage(m_dlgJob, QStringLiteral("Job"), index);

@@ -91,6 +91,8 @@ private:
 
     PanelStatusWord m_nPanelStatus{0};
     LanguageContext m_language;
+    // The language file's texts, read once while the pages are created (CreatePages).
+    const LanguageTexts* m_pageTexts = nullptr;
     QString m_strLanguageSection;
     int m_nLanguageID = 0;
     int m_nEnableDlgJob = 0;

@@ -53,5 +53,9 @@ QString CPanelPage::DataFile(const QString& relative) const { return DataFolder(
 
 QString CPanelPage::LanguageText(const char* key)
 {
+    if (m_languageTexts) {
+        m_language.text = m_languageTexts->Text(QString::fromLatin1(key));
+        return m_language.text;
+    }
     return GetLanguageText(m_language, m_strLanguageSection, QString::fromLatin1(key));
 }

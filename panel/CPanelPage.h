@@ -53,6 +53,9 @@ public:
     virtual void OnPanelStatus(int value);
 
     const QString& ProgramFolder() const { return m_strProgramFolder; }
+    // While `texts` is set (the main dialog sets it while it creates its pages), LanguageText takes the
+    // page's texts from it instead of reading the language file for each; nullptr goes back to reading.
+    void UseLanguageTexts(const LanguageTexts* texts) { m_languageTexts = texts; }
     const QString& AddressString() const { return m_strAddress; }
 
 protected:
@@ -77,4 +80,5 @@ protected:
 
 private:
     StatusTable m_statusTable;
+    const LanguageTexts* m_languageTexts = nullptr;
 };

@@ -498,11 +498,19 @@ struct Hit {
     bool textEndsLine = true;          // whether the text's last unit ends a line, once the whole text was read
 };
 
+// A value without the pair of matching quotes around it, when it has them.
+std::u16string_view Unquoted(std::u16string_view value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 // One pass: from bracket line to bracket line up to the section's header, then line by line through the
-// section only. `valueSize` is the buffer the value is read through (0 when the value is not wanted).
-template <class T>
-Hit Locate(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16string_view section,
-           std::u16string_view key, std::size_t valueSize)
+// section only, handing each key line to `onKey(name, value, line)` until it answers true. Lines before
+// the key that ended the walk are noted as the section's last key.
+template <class T, class OnKey>
+Hit WalkSection(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16string_view section, OnKey&& onKey)
 {
     TextStream<T> stream(file, buffer);
     Hit hit;
@@ -524,17 +532,8 @@ Hit Locate(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16st
             if (HeaderName(s, name))
                 break;
             if (KeyLine(s, name, value)) {
-                if (codepage::EqualsNoCase(name, key)) {
-                    hit.key = line;
-                    hit.fileKey = name;
-                    // A pair of matching quotes around the value is removed.
-                    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-                        value.back() == value.front())
-                        value = value.substr(1, value.size() - 2);
-                    if (valueSize > 0)
-                        hit.value = value.substr(0, valueSize - 1);
+                if (onKey(name, value, line, hit))
                     break;
-                }
                 hit.lastKey = line;
             }
         }
@@ -544,6 +543,24 @@ Hit Locate(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16st
     hit.error = stream.Error();
     hit.textEndsLine = file.Count() == 0 || IsLineEnd(stream.LastUnit());
     return hit;
+}
+
+// Where `key` stands in `section`. `valueSize` is the buffer the value is read through (0 when the value
+// is not wanted).
+template <class T>
+Hit Locate(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16string_view section,
+           std::u16string_view key, std::size_t valueSize)
+{
+    return WalkSection<T>(file, buffer, lines, section,
+                          [&](std::u16string_view name, std::u16string_view value, const LinePlace& line, Hit& hit) {
+                              if (!codepage::EqualsNoCase(name, key))
+                                  return false;
+                              hit.key = line;
+                              hit.fileKey = name;
+                              if (valueSize > 0)
+                                  hit.value = Unquoted(value).substr(0, valueSize - 1);
+                              return true;
+                          });
 }
 
 Hit Locate(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16string_view section,
@@ -802,6 +819,27 @@ std::u16string GetString(const std::filesystem::path& file, std::u16string_view 
     std::u16string value;
     GetStringDetailed(file, section, key, defaultValue, size, value);
     return value;
+}
+
+bool ForEachKey(const std::filesystem::path& file, std::u16string_view section, std::size_t size,
+                const std::function<void(std::u16string_view key, std::u16string_view value)>& onKey)
+{
+    OpenFile opened;
+    Open(-1, file.c_str(), opened);
+    if (opened.result == LoadResult::Missing)
+        return true;
+    if (opened.result != LoadResult::Loaded)
+        return false;
+    BufferLease lease;
+    LineText lines;
+    auto hand = [&](std::u16string_view name, std::u16string_view value, const LinePlace&, Hit&) {
+        onKey(name, size > 0 ? Unquoted(value).substr(0, size - 1) : std::u16string_view());
+        return false;
+    };
+    const Hit hit = opened.encoding == Encoding::Utf16
+                        ? WalkSection<char16_t>(opened, lease.buffer(), lines, Trim(section), hand)
+                        : WalkSection<unsigned char>(opened, lease.buffer(), lines, Trim(section), hand);
+    return !hit.failed;
 }
 
 std::string ReadResultText(ReadResult result, int systemError)

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <functional>
 
 namespace platform::profile {
 
@@ -45,6 +46,14 @@ constexpr std::size_t kReadBlockBytes = 64 * 1024;
 // first key of a name; lines without '=', comment lines (';') and keys before the first section are no keys.
 std::u16string GetString(const std::filesystem::path& file, std::u16string_view section,
                          std::u16string_view key, std::u16string_view defaultValue, std::size_t size = 128);
+
+// Hands every key line of the first section named `section` to `onKey`, in the file's order: the key as the
+// file spells it and the value as GetString reads it through a buffer of `size` characters (a key that
+// stands twice comes twice; GetString gives the first). The views last for the call only. False when the
+// file cannot be read; a missing file or section hands nothing. One pass over the file, for a caller that
+// needs many keys of one section at once.
+bool ForEachKey(const std::filesystem::path& file, std::u16string_view section, std::size_t size,
+                const std::function<void(std::u16string_view key, std::u16string_view value)>& onKey);
 
 // Whether a read could look at the file's keys.
 enum class ReadResult { Ok, Missing, NotAFile, TooLarge, IoError };
