@@ -1,5 +1,6 @@
 #include "kits/ResourceBitmaps.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 
@@ -37,7 +38,9 @@ void RegisterResourceBitmap(int id, const QImage& picture)
 bool RegisterResourceBitmapFile(int id, const QString& path)
 {
     InitKitResources();
-    QImageReader reader(path);
+    // The format is the name's: a reader left to guess it would load every picture plug-in to ask it.
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
     QImage picture;
     if (!reader.read(&picture) || picture.isNull())
         return false;
