@@ -3,8 +3,12 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 struct LanguageContext {
     int languageIndex = 0;  // 0 English, 1 German, 2 Traditional Chinese; any other reads English
@@ -27,5 +31,14 @@ public:
     QString Text(const QString& key) const;
 
 private:
-    std::unordered_map<std::u16string, QString> m_texts;  // by the key in lower case; the first one counts
+    // Every key of the section in lower case and every value, each one after the other in one text, and
+    // their places in the file's order; the index holds each place's key hash, sorted. A large translation
+    // costs a few blocks of memory, not a few allocations per key.
+    std::u16string m_keys;
+    std::u16string m_values;
+    struct Entry {
+        std::uint32_t keyAt, keyLength, valueAt, valueLength;
+    };
+    std::vector<Entry> m_entries;
+    std::vector<std::pair<std::size_t, std::uint32_t>> m_index;  // (hash of the key, entry), sorted
 };
