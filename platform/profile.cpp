@@ -508,9 +508,12 @@ std::u16string_view Unquoted(std::u16string_view value)
 
 // One pass: from bracket line to bracket line up to the section's header, then line by line through the
 // section only, handing each key line to `onKey(name, value, line)` until it answers true. Lines before
-// the key that ended the walk are noted as the section's last key.
+// the key that ended the walk are noted as the section's last key. Flattened: the line loop runs once for
+// every line of a large section, and left to itself the compiler stops inlining the stream's steps into it
+// (a read through 50 MB of lines took twice as long).
 template <class T, class OnKey>
-Hit WalkSection(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16string_view section, OnKey&& onKey)
+[[gnu::flatten]] Hit WalkSection(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16string_view section,
+                                  OnKey&& onKey)
 {
     TextStream<T> stream(file, buffer);
     Hit hit;
