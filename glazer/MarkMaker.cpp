@@ -111,10 +111,7 @@ cv::Mat LoadPicture(const std::filesystem::path& file, PictureKind kind, std::st
     // The decoder reads the file that was opened and checked, by its descriptor's name: a name swapped
     // since cannot hand it a FIFO. Neither flag ignores the EXIF orientation, so both loads come out turned
     // the same way.
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const platform::files::ClosedOnExit closer(fd);
     try {
         return cv::imread("/proc/self/fd/" + std::to_string(fd),
                           kind == PictureKind::Grey ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR);

@@ -32,10 +32,7 @@ bool CEnBitmap::LoadImage(const QString& path, std::uint32_t background)
     const int fd = platform::files::OpenRegularFile(AT_FDCWD, QFile::encodeName(path).constData(), O_RDONLY).fd;
     if (fd < 0)
         return false;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const platform::files::ClosedOnExit closer(fd);
     QFile file(path);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return false;

@@ -12,14 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-struct Descriptor {
-    int fd;
-    ~Descriptor() { ::close(fd); }
-};
-
-}  // namespace
 
 CutFileData ReadCutFile(const QString& path)
 {
@@ -29,7 +21,7 @@ CutFileData ReadCutFile(const QString& path)
         file.outcome = file.otherKind.empty() ? CutFileData::Outcome::CannotOpen : CutFileData::Outcome::NotAFile;
         return file;
     }
-    const Descriptor closer{fd};
+    const platform::files::ClosedOnExit closer(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         file.outcome = CutFileData::Outcome::ReadFailed;

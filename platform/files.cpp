@@ -209,4 +209,10 @@ int OpenRegularFileNoWait(const std::filesystem::path& file, std::string* otherK
     return opened.fd;
 }
 
+ClosedOnExit::~ClosedOnExit()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 }  // namespace platform::files

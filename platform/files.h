@@ -51,4 +51,16 @@ OpenedFile OpenRegularFile(int dirFd, const char* name, int flags, mode_t mode =
 // socket"), or is left empty when the system refused the open (missing, no access: errno tells why).
 int OpenRegularFileNoWait(const std::filesystem::path& file, std::string* otherKind = nullptr);
 
+// Closes a descriptor when it goes out of scope; -1 is none.
+class ClosedOnExit {
+public:
+    explicit ClosedOnExit(int fd) : m_fd(fd) {}
+    ~ClosedOnExit();
+    ClosedOnExit(const ClosedOnExit&) = delete;
+    ClosedOnExit& operator=(const ClosedOnExit&) = delete;
+
+private:
+    int m_fd;
+};
+
 }  // namespace platform::files
