@@ -21,7 +21,7 @@
 
 #include "bench/Figures.h"
 #include "engine/TolvarPR880XT.h"
-#include "panel/PanelStatus.h"
+#include "panel/machine/PanelStatus.h"
 #include "panel/pages/CDlgPa.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"

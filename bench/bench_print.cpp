@@ -43,8 +43,8 @@
 #include "bench/PlainLink.h"
 #include "engine/PrinterProtocol.h"
 #include "engine/TolvarPR880XT.h"
-#include "panel/PanelStatus.h"
-#include "panel/PrintJob.h"
+#include "panel/machine/PanelStatus.h"
+#include "panel/printing/PrintJob.h"
 #include "printer/LineChecksum.h"
 #include "tests/support/SimulatorFixture.h"
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "common/LanguageContext.h"
-#include "panel/CDlgColorToPrint.h"
-#include "panel/CDlgCutter.h"
-#include "panel/CDlgInkId.h"
-#include "panel/CDlgJob.h"
-#include "panel/CDlgJobInkUse.h"
-#include "panel/PanelStatus.h"
+#include "panel/pages/CDlgColorToPrint.h"
+#include "panel/pages/CDlgCutter.h"
+#include "panel/pages/CDlgInkId.h"
+#include "panel/pages/CDlgJob.h"
+#include "panel/pages/CDlgJobInkUse.h"
+#include "panel/machine/PanelStatus.h"
 #include "panel/pages/CDlgBandOffset.h"
 #include "panel/pages/CDlgKestOffset.h"
 #include "panel/pages/CDlgPa.h"

@@ -2,9 +2,9 @@
 
 #include "common/FooButton.h"
 #include "common/SettingValue.h"
-#include "panel/CommandFrame.h"
-#include "panel/SpinStep.h"
-#include "panel/WorkerSteps.h"
+#include "panel/machine/CommandFrame.h"
+#include "panel/pages/SpinStep.h"
+#include "panel/pages/WorkerSteps.h"
 #include "platform/ui/DataExchange.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // and sets no status.
 #pragma once
 
-#include "panel/CPanelPage.h"
+#include "panel/pages/CPanelPage.h"
 
 #include <atomic>
 #include <cstdint>

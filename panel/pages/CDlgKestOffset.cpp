@@ -3,8 +3,8 @@
 #include "common/FooButton.h"
 #include "common/SettingValue.h"
 #include "kits/CGridListCtrlEx.h"
-#include "panel/SpinStep.h"
-#include "panel/WorkerSteps.h"
+#include "panel/pages/SpinStep.h"
+#include "panel/pages/WorkerSteps.h"
 #include "platform/files.h"
 #include "platform/ui/DataExchange.h"
 

@@ -7,7 +7,7 @@
 // and writes no file and lists no marks, without the status word its worker sets none.
 #pragma once
 
-#include "panel/CPanelPage.h"
+#include "panel/pages/CPanelPage.h"
 
 #include <QStringList>
 

@@ -6,9 +6,9 @@
 #include "common/SettingValue.h"
 #include "engine/TolvarPR880XT.h"
 #include "kits/CProgressCtrlX.h"
-#include "panel/ParameterBlocks.h"
-#include "panel/WorkerSteps.h"
-#include "panel/pages/HeadDriveCodes.h"
+#include "panel/machine/ParameterBlocks.h"
+#include "panel/pages/WorkerSteps.h"
+#include "panel/machine/HeadDriveCodes.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QColor>

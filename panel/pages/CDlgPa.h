@@ -8,9 +8,9 @@
 // a block that did not come back keeps its keys as they were.
 #pragma once
 
-#include "panel/CHeadBoardLink.h"
-#include "panel/CPanelPage.h"
-#include "panel/CommandFrame.h"
+#include "panel/machine/CHeadBoardLink.h"
+#include "panel/pages/CPanelPage.h"
+#include "panel/machine/CommandFrame.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "common/FooButton.h"
 #include "common/SettingValue.h"
-#include "panel/ParameterBlocks.h"
-#include "panel/WorkerSteps.h"
-#include "panel/pages/HeadDriveCodes.h"
+#include "panel/machine/ParameterBlocks.h"
+#include "panel/pages/WorkerSteps.h"
+#include "panel/machine/HeadDriveCodes.h"
 
 #include <algorithm>
 #include <atomic>

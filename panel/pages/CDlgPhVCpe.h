@@ -7,8 +7,8 @@
 // hands the machine's table to the user-interface thread, which shows it.
 #pragma once
 
-#include "panel/CPanelPage.h"
-#include "panel/CommandFrame.h"
+#include "panel/pages/CPanelPage.h"
+#include "panel/machine/CommandFrame.h"
 
 #include <QString>
 

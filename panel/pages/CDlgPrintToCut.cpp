@@ -2,8 +2,8 @@
 
 #include "common/FooButton.h"
 #include "engine/TolvarPR880XT.h"
-#include "panel/SpinStep.h"
-#include "panel/WorkerSteps.h"
+#include "panel/pages/SpinStep.h"
+#include "panel/pages/WorkerSteps.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/ui/DataExchange.h"

@@ -8,7 +8,7 @@
 // still for 30 s, after 10 minutes in all, or when the printer no longer answers.
 #pragma once
 
-#include "panel/CPanelPage.h"
+#include "panel/pages/CPanelPage.h"
 
 #include <atomic>
 #include <cstdint>

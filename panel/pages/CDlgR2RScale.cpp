@@ -2,8 +2,8 @@
 
 #include "common/FooButton.h"
 #include "common/SettingValue.h"
-#include "panel/ParameterBlocks.h"
-#include "panel/WorkerSteps.h"
+#include "panel/machine/ParameterBlocks.h"
+#include "panel/pages/WorkerSteps.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

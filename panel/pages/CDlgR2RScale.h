@@ -6,7 +6,7 @@
 // the status word, it only follows it.
 #pragma once
 
-#include "panel/CommandFrame.h"
+#include "panel/machine/CommandFrame.h"
 #include "panel/pages/CScaleSettingPage.h"
 
 #include <atomic>

@@ -8,8 +8,8 @@
 // spin pressed meanwhile never races it.
 #pragma once
 
-#include "panel/CPanelPage.h"
-#include "panel/CommandFrame.h"
+#include "panel/pages/CPanelPage.h"
+#include "panel/machine/CommandFrame.h"
 
 #include <array>
 #include <atomic>

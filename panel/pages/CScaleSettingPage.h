@@ -2,7 +2,7 @@
 // and the length measured on its print, and the correction of the scale from the two lengths.
 #pragma once
 
-#include "panel/CPanelPage.h"
+#include "panel/pages/CPanelPage.h"
 
 #include <initializer_list>
 #include <optional>

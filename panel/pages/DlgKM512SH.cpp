@@ -4,8 +4,8 @@
 #include "common/FooButton.h"
 #include "common/LogFont.h"
 #include "common/SettingValue.h"
-#include "panel/WorkerSteps.h"
-#include "panel/pages/HeadDriveCodes.h"
+#include "panel/pages/WorkerSteps.h"
+#include "panel/machine/HeadDriveCodes.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"
 

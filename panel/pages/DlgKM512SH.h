@@ -8,8 +8,8 @@
 // when it was asked for.
 #pragma once
 
-#include "panel/CHeadBoardLink.h"
-#include "panel/CPanelPage.h"
+#include "panel/machine/CHeadBoardLink.h"
+#include "panel/pages/CPanelPage.h"
 
 #include <QString>
 

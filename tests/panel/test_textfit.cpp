@@ -4,7 +4,7 @@
 #include "panel/CDlgQuen.h"
 #include "platform/profile.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/panel/test_jobpage_fixture.h"
+#include "tests/panel/pages/test_jobpage_fixture.h"
 #include "tests/support/SimulatorFixture.h"
 #include "tests/support/TextFit.h"
 

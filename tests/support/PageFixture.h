@@ -12,7 +12,7 @@
 #pragma once
 
 #include "common/LanguageContext.h"
-#include "panel/PanelStatus.h"
+#include "panel/machine/PanelStatus.h"
 #include "platform/clock.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
