@@ -106,181 +106,213 @@ PrinterModel::Action PrinterModel::Handle(const Request& r, std::vector<std::uin
         Reply(r, 0, out);
         return Action::None;
     }
-    const bool ready = !m_switches.notReady;
+    // A kind that only answers a value the printer holds answers here; every other kind has its handler.
     switch (r.type) {
-    case MsgType::Hello: Reply(r, ready ? 1 : 0, out); break;
+    case MsgType::Hello: Reply(r, Ready() ? 1 : 0, out); break;
     case MsgType::PrepareJob: Reply(r, 1, out); break;
-    case MsgType::StartJob: {
-        if (!ready || pr880::GetI32(r.bytes.data()) != 0x1234) {
-            Reply(r, 0, out);
-            break;
-        }
-        if (m_job.running) m_dump.EndJob(true);
-        m_job = Job{true, ++m_jobCount, 0, false, std::chrono::steady_clock::now()};
-        m_dump.BeginJob(m_job.number, r.bytes, r.text);
-        if (m_switches.dropAfterLines == 0) return Action::Drop;
-        if (m_switches.stopAfterLines == 0) {
-            const std::size_t at = out.size();
-            out.resize(at + pr880::kHeaderSize);
-            pr880::PutHeader(out.data() + at, MsgType::StopRequest, 0, 0);
-            m_job.stopSent = true;
-        }
-        Reply(r, 1, out);
-        break;
-    }
+    case MsgType::StartJob: return HandleStartJob(r, out);
     case MsgType::Line: return HandleLine(r, out);
     case MsgType::CancelJob:
-    case MsgType::EndJob:
-        if (m_job.running) {
-            m_dump.EndJob(r.type == MsgType::CancelJob);
-            m_job.running = false;
-            m_printSeconds = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_job.started)
-                    .count());
-            m_busyPollsLeft = m_busyPollsAfterJob;
-        }
-        Reply(r, 1, out);
-        break;
-    case MsgType::RunCommand:
-        if (ready && r.ints[0] == 27) m_uvOn = false;
-        Reply(r, ready && r.ints[0] >= 0 ? 1 : 0, out);
-        break;
-    case MsgType::StartCut:
-        if (!ready || m_switches.refuseCut) {
-            Reply(r, 0, out);
-            break;
-        }
-        m_dump.BeginCut(++m_cutCount, r.ints[0], r.ints[1], r.ints[2], r.ints[3]);
-        Reply(r, 1, out);
-        break;
-    case MsgType::CutData:
-        m_dump.CutData(m_cutCount > 0 ? m_cutCount : ++m_cutCount, r.bytes);
-        Reply(r, 1, out);
-        break;
-    case MsgType::MediaSize:
-        Reply(r, r.ints[0] == 0 || r.ints[0] == 1 ? static_cast<std::int32_t>(m_mediaSize[static_cast<std::size_t>(r.ints[0])]) : 0, out);
-        break;
+    case MsgType::EndJob: HandleEndJob(r, out); break;
+    case MsgType::RunCommand: HandleRunCommand(r, out); break;
+    case MsgType::StartCut: HandleStartCut(r, out); break;
+    case MsgType::CutData: HandleCutData(r, out); break;
+    case MsgType::MediaSize: HandleMediaSize(r, out); break;
     case MsgType::MediaPos: Reply(r, static_cast<std::int32_t>(m_mediaPos), out); break;
     case MsgType::Command: HandleCommand(r, out); break;
-    case MsgType::InkEeprom: {
-        const int ch = r.ints[0], pos = r.ints[1], value = r.ints[2], write = r.ints[3];
-        if (ch < 0 || ch > 7 || pos < 0 || pos > 31 || (write != 0 && write != 1) ||
-            (write == 1 && (value < 0 || value > 255))) {
-            Reply(r, -1, out);
-        } else if (write == 1) {
-            m_ink[static_cast<std::size_t>(ch)][static_cast<std::size_t>(pos)] = value;
-            Reply(r, 1, out);
-        } else {
-            Reply(r, m_ink[static_cast<std::size_t>(ch)][static_cast<std::size_t>(pos)], out);
-        }
-        break;
-    }
-    case MsgType::ReadInkId:
-        Reply(r, r.ints[0] >= 0 && r.ints[0] <= 7 ? m_inkId[static_cast<std::size_t>(r.ints[0])] : -1, out);
-        break;
-    case MsgType::MachineStatus: {
-        int status = m_machineStatus;
-        if (m_job.running) {
-            status = 0;
-        } else if (m_busyPollsLeft > 0) {
-            --m_busyPollsLeft;
-            status = 0;
-        }
-        Reply(r, status, out);
-        break;
-    }
-    case MsgType::Encoder: {
-        std::uint8_t data[8];
-        pr880::PutU32(data, m_encoder[0]);
-        pr880::PutU32(data + 4, m_encoder[1]);
-        Reply(r, 1, out, data);
-        break;
-    }
-    case MsgType::JobPrintTime: {
-        std::uint8_t data[12];
-        pr880::PutI32(data, m_printSeconds / 3600);
-        pr880::PutI32(data + 4, m_printSeconds / 60 % 60);
-        pr880::PutI32(data + 8, m_printSeconds % 60);
-        Reply(r, 1, out, data);
-        break;
-    }
-    case MsgType::FiberStatus: {
-        if (r.ints[0] < 1) {
-            Reply(r, 0, out);
-            break;
-        }
-        std::uint8_t data[6];
-        for (int i = 0; i < 3; ++i) pr880::PutU16(data + 2 * i, m_fiber[static_cast<std::size_t>(i)]);
-        Reply(r, 1, out, data);
-        break;
-    }
+    case MsgType::InkEeprom: HandleInkEeprom(r, out); break;
+    case MsgType::ReadInkId: HandleReadInkId(r, out); break;
+    case MsgType::MachineStatus: HandleMachineStatus(r, out); break;
+    case MsgType::Encoder: HandleEncoder(r, out); break;
+    case MsgType::JobPrintTime: HandleJobPrintTime(r, out); break;
+    case MsgType::FiberStatus: HandleFiberStatus(r, out); break;
     case MsgType::GetHwVersion: Reply(r, m_hwVersion, out); break;
     case MsgType::GetPrimerVarnish: Reply(r, m_primerVarnish, out); break;
     case MsgType::GetUvLampType: Reply(r, m_uvLampType, out); break;
-    case MsgType::WriteHwVersion:
-        m_hwVersion = r.ints[0];
-        Reply(r, 1, out);
-        break;
-    case MsgType::WritePrimerVarnish:
-        m_primerVarnish = r.ints[0];
-        Reply(r, 1, out);
-        break;
-    case MsgType::WriteUvLampType:
-        m_uvLampType = r.ints[0];
-        m_uvOn = r.ints[1] != 0;
-        m_uvPower = {r.ints[2], r.ints[3]};
-        Reply(r, 1, out);
-        break;
-    case MsgType::NPressureKpa:
-        m_kpa = r.real;
-        Reply(r, 1, out);
-        break;
-    case MsgType::NPressureZero:
-        m_kpa = 0.0;
-        ++m_pressureZeroCount;
-        Reply(r, 1, out);
-        break;
-    case MsgType::FwData:
-        if (r.ints[0] < 0 || r.ints[0] > 2) {
-            Reply(r, 0, out);
-            break;
-        }
-        m_dump.Upload(++m_uploadCount, r.ints[0], r.bytes);
-        if (m_switches.crcFail)
-            m_fwSteps = {{2, 0}, {3, 0}};
-        else
-            m_fwSteps = {{2, 0}, {4, 0}, {4, 50}, {4, 100}, {5, 0}, {5, 25}, {5, 50}, {5, 75}, {5, 100}, {6, 100}};
-        // A stalled upload stays at its step: the last step is answered to every later poll.
-        if (m_switches.stallUploadAt >= 0 && static_cast<std::size_t>(m_switches.stallUploadAt) < m_fwSteps.size())
-            m_fwSteps.resize(static_cast<std::size_t>(m_switches.stallUploadAt) + 1);
-        m_fwStep = 0;
-        m_fwPercent = 0;
-        Reply(r, 1, out);
-        break;
-    case MsgType::FwStatus: {
-        int state = 0;
-        if (!m_fwSteps.empty()) {
-            const auto& step = m_fwSteps[std::min(m_fwStep, m_fwSteps.size() - 1)];
-            state = step.first;
-            m_fwPercent = step.second;
-            if (m_fwStep < m_fwSteps.size() - 1) ++m_fwStep;
-        }
-        Reply(r, state, out);
-        break;
-    }
+    case MsgType::WriteHwVersion: HandleWriteSetting(r, m_hwVersion, out); break;
+    case MsgType::WritePrimerVarnish: HandleWriteSetting(r, m_primerVarnish, out); break;
+    case MsgType::WriteUvLampType: HandleWriteUvLampType(r, out); break;
+    case MsgType::NPressureKpa: HandleNPressureKpa(r, out); break;
+    case MsgType::NPressureZero: HandleNPressureZero(r, out); break;
+    case MsgType::FwData: HandleFwData(r, out); break;
+    case MsgType::FwStatus: HandleFwStatus(r, out); break;
     case MsgType::FwPercent: Reply(r, m_fwPercent, out); break;
-    case MsgType::FwBootMode:
-        if (r.ints[0] != 1 && r.ints[0] != 2) {
-            Reply(r, 0, out);
-            break;
-        }
-        m_bootMode = r.ints[0];
-        Reply(r, 1, out);
-        break;
-    case MsgType::TestPrint: Reply(r, ready ? 1 : 0, out); break;
+    case MsgType::FwBootMode: HandleFwBootMode(r, out); break;
+    case MsgType::TestPrint: Reply(r, Ready() ? 1 : 0, out); break;
     default: Reply(r, 0, out); break;
     }
     return Action::None;
+}
+
+bool PrinterModel::Ready() const { return !m_switches.notReady; }
+
+PrinterModel::Action PrinterModel::HandleStartJob(const Request& r, std::vector<std::uint8_t>& out) {
+    if (!Ready() || pr880::GetI32(r.bytes.data()) != 0x1234) {
+        Reply(r, 0, out);
+        return Action::None;
+    }
+    if (m_job.running) m_dump.EndJob(true);
+    m_job = Job{true, ++m_jobCount, 0, false, std::chrono::steady_clock::now()};
+    m_dump.BeginJob(m_job.number, r.bytes, r.text);
+    if (m_switches.dropAfterLines == 0) return Action::Drop;
+    if (m_switches.stopAfterLines == 0) {
+        const std::size_t at = out.size();
+        out.resize(at + pr880::kHeaderSize);
+        pr880::PutHeader(out.data() + at, MsgType::StopRequest, 0, 0);
+        m_job.stopSent = true;
+    }
+    Reply(r, 1, out);
+    return Action::None;
+}
+
+void PrinterModel::HandleEndJob(const Request& r, std::vector<std::uint8_t>& out) {
+    if (m_job.running) {
+        m_dump.EndJob(r.type == MsgType::CancelJob);
+        m_job.running = false;
+        m_printSeconds = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_job.started)
+                .count());
+        m_busyPollsLeft = m_busyPollsAfterJob;
+    }
+    Reply(r, 1, out);
+}
+
+void PrinterModel::HandleRunCommand(const Request& r, std::vector<std::uint8_t>& out) {
+    const bool ready = Ready();
+    if (ready && r.ints[0] == 27) m_uvOn = false;
+    Reply(r, ready && r.ints[0] >= 0 ? 1 : 0, out);
+}
+
+void PrinterModel::HandleStartCut(const Request& r, std::vector<std::uint8_t>& out) {
+    if (!Ready() || m_switches.refuseCut) {
+        Reply(r, 0, out);
+        return;
+    }
+    m_dump.BeginCut(++m_cutCount, r.ints[0], r.ints[1], r.ints[2], r.ints[3]);
+    Reply(r, 1, out);
+}
+
+void PrinterModel::HandleCutData(const Request& r, std::vector<std::uint8_t>& out) {
+    m_dump.CutData(m_cutCount > 0 ? m_cutCount : ++m_cutCount, r.bytes);
+    Reply(r, 1, out);
+}
+
+void PrinterModel::HandleMediaSize(const Request& r, std::vector<std::uint8_t>& out) {
+    Reply(r, r.ints[0] == 0 || r.ints[0] == 1 ? static_cast<std::int32_t>(m_mediaSize[static_cast<std::size_t>(r.ints[0])]) : 0, out);
+}
+
+void PrinterModel::HandleInkEeprom(const Request& r, std::vector<std::uint8_t>& out) {
+    const int ch = r.ints[0], pos = r.ints[1], value = r.ints[2], write = r.ints[3];
+    if (ch < 0 || ch > 7 || pos < 0 || pos > 31 || (write != 0 && write != 1) ||
+        (write == 1 && (value < 0 || value > 255))) {
+        Reply(r, -1, out);
+    } else if (write == 1) {
+        m_ink[static_cast<std::size_t>(ch)][static_cast<std::size_t>(pos)] = value;
+        Reply(r, 1, out);
+    } else {
+        Reply(r, m_ink[static_cast<std::size_t>(ch)][static_cast<std::size_t>(pos)], out);
+    }
+}
+
+void PrinterModel::HandleReadInkId(const Request& r, std::vector<std::uint8_t>& out) {
+    Reply(r, r.ints[0] >= 0 && r.ints[0] <= 7 ? m_inkId[static_cast<std::size_t>(r.ints[0])] : -1, out);
+}
+
+void PrinterModel::HandleMachineStatus(const Request& r, std::vector<std::uint8_t>& out) {
+    int status = m_machineStatus;
+    if (m_job.running) {
+        status = 0;
+    } else if (m_busyPollsLeft > 0) {
+        --m_busyPollsLeft;
+        status = 0;
+    }
+    Reply(r, status, out);
+}
+
+void PrinterModel::HandleEncoder(const Request& r, std::vector<std::uint8_t>& out) {
+    std::uint8_t data[8];
+    pr880::PutU32(data, m_encoder[0]);
+    pr880::PutU32(data + 4, m_encoder[1]);
+    Reply(r, 1, out, data);
+}
+
+void PrinterModel::HandleJobPrintTime(const Request& r, std::vector<std::uint8_t>& out) {
+    std::uint8_t data[12];
+    pr880::PutI32(data, m_printSeconds / 3600);
+    pr880::PutI32(data + 4, m_printSeconds / 60 % 60);
+    pr880::PutI32(data + 8, m_printSeconds % 60);
+    Reply(r, 1, out, data);
+}
+
+void PrinterModel::HandleFiberStatus(const Request& r, std::vector<std::uint8_t>& out) {
+    if (r.ints[0] < 1) {
+        Reply(r, 0, out);
+        return;
+    }
+    std::uint8_t data[6];
+    for (int i = 0; i < 3; ++i) pr880::PutU16(data + 2 * i, m_fiber[static_cast<std::size_t>(i)]);
+    Reply(r, 1, out, data);
+}
+
+void PrinterModel::HandleWriteSetting(const Request& r, int& setting, std::vector<std::uint8_t>& out) {
+    setting = r.ints[0];
+    Reply(r, 1, out);
+}
+
+void PrinterModel::HandleWriteUvLampType(const Request& r, std::vector<std::uint8_t>& out) {
+    m_uvLampType = r.ints[0];
+    m_uvOn = r.ints[1] != 0;
+    m_uvPower = {r.ints[2], r.ints[3]};
+    Reply(r, 1, out);
+}
+
+void PrinterModel::HandleNPressureKpa(const Request& r, std::vector<std::uint8_t>& out) {
+    m_kpa = r.real;
+    Reply(r, 1, out);
+}
+
+void PrinterModel::HandleNPressureZero(const Request& r, std::vector<std::uint8_t>& out) {
+    m_kpa = 0.0;
+    ++m_pressureZeroCount;
+    Reply(r, 1, out);
+}
+
+void PrinterModel::HandleFwData(const Request& r, std::vector<std::uint8_t>& out) {
+    if (r.ints[0] < 0 || r.ints[0] > 2) {
+        Reply(r, 0, out);
+        return;
+    }
+    m_dump.Upload(++m_uploadCount, r.ints[0], r.bytes);
+    if (m_switches.crcFail)
+        m_fwSteps = {{2, 0}, {3, 0}};
+    else
+        m_fwSteps = {{2, 0}, {4, 0}, {4, 50}, {4, 100}, {5, 0}, {5, 25}, {5, 50}, {5, 75}, {5, 100}, {6, 100}};
+    // A stalled upload stays at its step: the last step is answered to every later poll.
+    if (m_switches.stallUploadAt >= 0 && static_cast<std::size_t>(m_switches.stallUploadAt) < m_fwSteps.size())
+        m_fwSteps.resize(static_cast<std::size_t>(m_switches.stallUploadAt) + 1);
+    m_fwStep = 0;
+    m_fwPercent = 0;
+    Reply(r, 1, out);
+}
+
+void PrinterModel::HandleFwStatus(const Request& r, std::vector<std::uint8_t>& out) {
+    int state = 0;
+    if (!m_fwSteps.empty()) {
+        const auto& step = m_fwSteps[std::min(m_fwStep, m_fwSteps.size() - 1)];
+        state = step.first;
+        m_fwPercent = step.second;
+        if (m_fwStep < m_fwSteps.size() - 1) ++m_fwStep;
+    }
+    Reply(r, state, out);
+}
+
+void PrinterModel::HandleFwBootMode(const Request& r, std::vector<std::uint8_t>& out) {
+    if (r.ints[0] != 1 && r.ints[0] != 2) {
+        Reply(r, 0, out);
+        return;
+    }
+    m_bootMode = r.ints[0];
+    Reply(r, 1, out);
 }
 
 PrinterModel::Action PrinterModel::HandleLine(const Request& r, std::vector<std::uint8_t>& out) {

@@ -120,8 +120,31 @@ private:
 
     void Reply(const Request& r, std::int32_t result, std::vector<std::uint8_t>& out,
                std::span<const std::uint8_t> data = {});
+    bool Ready() const;  // the switches let the printer answer ready
+    // One handler per request kind that Handle dispatches to (a kind that only answers a held value has
+    // none); each appends what it sends back to `out`.
+    Action HandleStartJob(const Request& r, std::vector<std::uint8_t>& out);
     Action HandleLine(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleEndJob(const Request& r, std::vector<std::uint8_t>& out);  // CancelJob and EndJob
+    void HandleRunCommand(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleStartCut(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleCutData(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleMediaSize(const Request& r, std::vector<std::uint8_t>& out);
     void HandleCommand(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleInkEeprom(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleReadInkId(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleMachineStatus(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleEncoder(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleJobPrintTime(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleFiberStatus(const Request& r, std::vector<std::uint8_t>& out);
+    // WriteHwVersion and WritePrimerVarnish: `setting` takes the request's value.
+    void HandleWriteSetting(const Request& r, int& setting, std::vector<std::uint8_t>& out);
+    void HandleWriteUvLampType(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleNPressureKpa(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleNPressureZero(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleFwData(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleFwStatus(const Request& r, std::vector<std::uint8_t>& out);
+    void HandleFwBootMode(const Request& r, std::vector<std::uint8_t>& out);
     std::int32_t WriteParameter(int writeId, const Frame& frame);
     std::optional<Frame> ReadParameter(int readId, const Frame& request) const;
     std::int32_t HeadRegisterFrame(const Frame& frame, bool read, std::uint16_t& word);

@@ -135,6 +135,106 @@ QWidget* MakeDefault(const Control& c, QWidget* parent)
     return new QWidget(parent);
 }
 
+// The grids of the template's group boxes, by the group box's id.
+std::map<int, QGridLayout*> MakeGroupGrids(const std::vector<Control>& controls)
+{
+    std::map<int, QGridLayout*> groupGrids;
+    for (const Control& c : controls) {
+        if (c.kind != Kind::GroupBox || c.id <= 0)
+            continue;
+        auto* g = new QGridLayout;
+        groupGrids[c.id] = g;
+    }
+    return groupGrids;
+}
+
+// The last row and column each grid's rows use, and the row of its page host (key 0: the dialog's own grid;
+// a group box's id: the group box's grid).
+std::map<int, GridExtent> MeasureGrids(const std::vector<Control>& controls,
+                                       const std::map<int, QGridLayout*>& groupGrids)
+{
+    std::map<int, GridExtent> extents;
+    for (const Control& c : controls) {
+        GridExtent& e = extents[c.group != 0 && groupGrids.count(c.group) ? c.group : 0];
+        e.lastRow = std::max(e.lastRow, c.place.row + c.place.rowSpan - 1);
+        e.lastCol = std::max(e.lastCol, c.place.col + c.place.colSpan - 1);
+        if (c.kind == Kind::Tab)
+            e.hostRow = c.place.row;
+    }
+    return extents;
+}
+
+// A group box takes its grid, which the rows that lie in it fill.
+void GiveGroupBoxItsGrid(const Control& c, QWidget* w, std::map<int, QGridLayout*>& groupGrids)
+{
+    if (c.kind == Kind::GroupBox && groupGrids.count(c.id))
+        w->setLayout(groupGrids[c.id]);
+}
+
+// Alignment and looks per kind: a label's alignment and border, a button that is never a default one, an
+// edit's validator and alignment, read-only edits and editable combo boxes.
+void SetLooks(const Control& c, QWidget* w)
+{
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setAlignment((c.kind == Kind::LabelRight    ? Qt::AlignRight
+                         : c.kind == Kind::LabelCenter ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
+        if (c.flags & Border)
+            l->setFrameShape(QFrame::Box);
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (c.flags & ReadOnly)
+            e->setReadOnly(true);
+        if (c.flags & Number)
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        if (c.kind == Kind::IpAddress)
+            e->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]{0,3}(\\.[0-9]{0,3}){0,3}")), e));
+        if (c.flags & (CenterText | RightText))
+            e->setAlignment(((c.flags & CenterText) ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+    }
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w); e && (c.flags & ReadOnly))
+        e->setReadOnly(true);
+    if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->isEditable() && (c.flags & ReadOnly))
+        cb->lineEdit()->setReadOnly(true);
+}
+
+// An up-down control's buddy is the control placed before it.
+void SetUpDownBuddy(QWidget* w, QWidget* previous)
+{
+    if (auto* ud = qobject_cast<UpDown*>(w); ud && previous)
+        ud->SetBuddy(previous);
+}
+
+// The last-column rule: a label in the last column (a status line, a value shown at run time) takes the width
+// of its cells, so that a longer text never widens the grid; without a border it runs on to the window's edge,
+// as does a tab control. Returns the columns the control spans.
+int ApplyLastColumnRule(const Control& c, QWidget* w, const GridExtent& extent)
+{
+    int colSpan = c.place.colSpan;
+    if (InLastColumn(c, extent)) {
+        if (IsLabel(c)) {
+            w->setMinimumWidth(w->sizeHint().width());
+            w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
+        }
+        if ((IsLabel(c) && !(c.flags & Border)) || c.kind == Kind::Tab)
+            ++colSpan;
+    }
+    return colSpan;
+}
+
+// Puts a control in its cells of `layout`, its column span after the last-column rule.
+void PlaceInGrid(const Control& c, QWidget* w, QGridLayout* layout, const GridExtent& extent)
+{
+    const int colSpan = ApplyLastColumnRule(c, w, extent);
+    layout->addWidget(w, c.place.row, c.place.col, c.place.rowSpan, colSpan);
+}
+
 }  // namespace
 
 Dialog::Dialog(const Template& dialogTemplate, QWidget* parent) : QDialog(parent), m_template(dialogTemplate)
@@ -151,179 +251,179 @@ Dialog::~Dialog()
         killTimer(qtId);
 }
 
+// The dialog's own grid and its group boxes' grids, with what each grid's rows use.
+struct Dialog::Grids {
+    QGridLayout* dialog = nullptr;
+    std::map<int, QGridLayout*> groups;  // by the group box's id
+    std::map<int, GridExtent> extents;   // key 0: the dialog's grid; a group box's id: the group box's grid
+};
+
+// Where a control goes: the widget it is a child of, the grid it is placed in and that grid's key in
+// Grids::extents.
+struct Dialog::GridPlace {
+    QWidget* parent = nullptr;
+    QGridLayout* layout = nullptr;
+    int key = 0;
+};
+
 void Dialog::Build()
 {
     if (m_built)
         return;
     m_built = true;
     m_building = true;
+    SetDialogFont();
+    Grids grids = MakeGrids();
+    AddControls(grids);
+    m_building = false;
+    SetStretch(grids);
+    SetTemplateSize();
+}
+
+void Dialog::SetDialogFont()
+{
     // Before the controls, which take it over, and before the dialog units are measured in it.
     setFont(DialogFont());
+}
 
-    auto* grid = new QGridLayout(this);
-    std::map<int, QGridLayout*> groupGrids;
-    QButtonGroup* radioGroup = nullptr;
-    QWidget* previous = nullptr;
-
+Dialog::Grids Dialog::MakeGrids()
+{
+    Grids grids;
+    grids.dialog = new QGridLayout(this);
     // Group boxes first, so rows that lie in them find their grid whatever the table order.
+    grids.groups = MakeGroupGrids(m_template.controls);
+    grids.extents = MeasureGrids(m_template.controls, grids.groups);
+    return grids;
+}
+
+void Dialog::AddControls(Grids& grids)
+{
+    QButtonGroup* radioGroup = nullptr;
+    QWidget* previous = nullptr;  // the control placed before this one
     for (const Control& c : m_template.controls) {
-        if (c.kind != Kind::GroupBox || c.id <= 0)
-            continue;
-        auto* g = new QGridLayout;
-        groupGrids[c.id] = g;
-    }
-    // The last row and column each grid's rows use (key 0: the dialog's own grid).
-    std::map<int, GridExtent> extents;
-    for (const Control& c : m_template.controls) {
-        GridExtent& e = extents[c.group != 0 && groupGrids.count(c.group) ? c.group : 0];
-        e.lastRow = std::max(e.lastRow, c.place.row + c.place.rowSpan - 1);
-        e.lastCol = std::max(e.lastCol, c.place.col + c.place.colSpan - 1);
-        if (c.kind == Kind::Tab)
-            e.hostRow = c.place.row;
-    }
-
-    for (const Control& c : m_template.controls) {
-        QWidget* parent = this;
-        QGridLayout* layout = grid;
-        int gridKey = 0;
-        if (c.group != 0) {
-            auto it = groupGrids.find(c.group);
-            auto item = m_items.find(c.group);
-            if (it != groupGrids.end() && item != m_items.end()) {
-                parent = item->second;
-                layout = it->second;
-                gridKey = c.group;
-            }
-        }
-        QWidget* w = c.factory ? c.factory(parent) : MakeDefault(c, parent);
-        w->setProperty(kIdProperty, c.id);
-        if (c.id > 0) {
-            w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
-            m_items[c.id] = w;
-        }
-        if (c.kind == Kind::GroupBox && groupGrids.count(c.id))
-            w->setLayout(groupGrids[c.id]);
-
-        // Alignment and looks.
-        if (auto* l = qobject_cast<QLabel*>(w)) {
-            l->setAlignment((c.kind == Kind::LabelRight    ? Qt::AlignRight
-                             : c.kind == Kind::LabelCenter ? Qt::AlignHCenter
-                                                           : Qt::AlignLeft) |
-                            Qt::AlignVCenter);
-            if (c.flags & Border)
-                l->setFrameShape(QFrame::Box);
-        }
-        if (auto* b = qobject_cast<QPushButton*>(w)) {
-            b->setAutoDefault(false);
-            b->setDefault(false);
-        }
-        if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            if (c.flags & ReadOnly)
-                e->setReadOnly(true);
-            if (c.flags & Number)
-                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-            if (c.kind == Kind::IpAddress)
-                e->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]{0,3}(\\.[0-9]{0,3}){0,3}")), e));
-            if (c.flags & (CenterText | RightText))
-                e->setAlignment(((c.flags & CenterText) ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
-        }
-        if (auto* e = qobject_cast<QPlainTextEdit*>(w); e && (c.flags & ReadOnly))
-            e->setReadOnly(true);
-        if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->isEditable() && (c.flags & ReadOnly))
-            cb->lineEdit()->setReadOnly(true);
-
-        if (c.kind == Kind::RadioButton) {
-            if (!radioGroup || (c.flags & Group)) {
-                radioGroup = new QButtonGroup(this);
-                radioGroup->setExclusive(true);
-            }
-            radioGroup->addButton(static_cast<QAbstractButton*>(w));
-        } else if (c.flags & Group) {
-            radioGroup = nullptr;
-        }
-        if (auto* ud = qobject_cast<UpDown*>(w); ud && previous)
-            ud->SetBuddy(previous);
-
-        // Notifications.
-        const int id = c.id;
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            connect(b, &QAbstractButton::clicked, this, [this, id] { Dispatch(id, Notify::Clicked); });
-        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
-            connect(cb, &QComboBox::activated, this, [this, id] { Dispatch(id, Notify::SelChange); });
-            if (cb->isEditable())
-                connect(cb, &QComboBox::editTextChanged, this, [this, id, cb] {
-                    if (!Quiet(cb))
-                        Dispatch(id, Notify::Change);
-                });
-        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            connect(e, &QLineEdit::textChanged, this, [this, id] { Dispatch(id, Notify::Change); });
-            connect(e, &QLineEdit::editingFinished, this, [this, id, e] {
-                if (!e->hasFocus())
-                    Dispatch(id, Notify::KillFocus);
-            });
-        } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
-            connect(pe, &QPlainTextEdit::textChanged, this, [this, id] { Dispatch(id, Notify::Change); });
-        } else if (auto* lw = qobject_cast<QListWidget*>(w)) {
-            connect(lw, &QListWidget::currentRowChanged, this, [this, id, lw] {
-                if (!Quiet(lw))
-                    Dispatch(id, Notify::SelChange);
-            });
-            connect(lw, &QListWidget::itemDoubleClicked, this, [this, id] { Dispatch(id, Notify::DoubleClick); });
-        } else if (auto* tw = qobject_cast<QTreeWidget*>(w)) {
-            // A list view: a change of a row's selection and a click are two notifications.
-            connect(tw, &QTreeWidget::itemSelectionChanged, this, [this, id, tw] {
-                if (!Quiet(tw))
-                    Dispatch(id, Notify::ItemChanged);
-            });
-            connect(tw, &QAbstractItemView::clicked, this, [this, id] { Dispatch(id, Notify::Clicked); });
-            connect(tw, &QTreeWidget::itemDoubleClicked, this, [this, id] { Dispatch(id, Notify::DoubleClick); });
-        } else if (auto* s = qobject_cast<QSlider*>(w)) {
-            connect(s, &QSlider::valueChanged, this, [this, id, s] {
-                if (!Quiet(s))
-                    Dispatch(id, Notify::Scroll);
-            });
-        } else if (auto* ud = qobject_cast<UpDown*>(w)) {
-            ud->SetDeltaHandler([this, id](int pos, int delta) {
-                auto it = m_deltaHandlers.find(id);
-                return it != m_deltaHandlers.end() && it->second(pos, delta);
-            });
-        }
-
-        if (!(c.kind == Kind::Label && c.text[0] == '\0'))
-            SetTextDirect(w, QString::fromUtf8(c.text));
-        if (c.flags & Disabled)
-            w->setEnabled(false);
-        // A hidden control takes no room: its row or column closes up until it is shown.
-        if (c.flags & Hidden)
-            w->setVisible(false);
-
-        // A label in the last column (a status line, a value shown at run time) takes the width of its
-        // cells, so that a longer text never widens the grid; without a border it runs on to the window's
-        // edge, as does a tab control.
-        int colSpan = c.place.colSpan;
-        if (InLastColumn(c, extents[gridKey])) {
-            if (IsLabel(c)) {
-                w->setMinimumWidth(w->sizeHint().width());
-                w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
-            }
-            if ((IsLabel(c) && !(c.flags & Border)) || c.kind == Kind::Tab)
-                ++colSpan;
-        }
-        layout->addWidget(w, c.place.row, c.place.col, c.place.rowSpan, colSpan);
+        const GridPlace place = PlaceOf(c, grids);
+        QWidget* w = CreateControl(c, place.parent);
+        GiveGroupBoxItsGrid(c, w, grids.groups);
+        SetLooks(c, w);
+        JoinRadioGroup(c, w, radioGroup);
+        SetUpDownBuddy(w, previous);
+        ConnectNotifications(c.id, w);
+        SetTextAndState(c, w);
+        PlaceInGrid(c, w, place.layout, grids.extents[place.key]);
         previous = w;
     }
-    m_building = false;
+}
 
+Dialog::GridPlace Dialog::PlaceOf(const Control& c, const Grids& grids)
+{
+    GridPlace place{this, grids.dialog, 0};
+    if (c.group != 0) {
+        auto it = grids.groups.find(c.group);
+        auto item = m_items.find(c.group);
+        if (it != grids.groups.end() && item != m_items.end()) {
+            place.parent = item->second;
+            place.layout = it->second;
+            place.key = c.group;
+        }
+    }
+    return place;
+}
+
+QWidget* Dialog::CreateControl(const Control& c, QWidget* parent)
+{
+    QWidget* w = c.factory ? c.factory(parent) : MakeDefault(c, parent);
+    w->setProperty(kIdProperty, c.id);
+    if (c.id > 0) {
+        w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+        m_items[c.id] = w;
+    }
+    return w;
+}
+
+void Dialog::JoinRadioGroup(const Control& c, QWidget* w, QButtonGroup*& radioGroup)
+{
+    if (c.kind == Kind::RadioButton) {
+        if (!radioGroup || (c.flags & Group)) {
+            radioGroup = new QButtonGroup(this);
+            radioGroup->setExclusive(true);
+        }
+        radioGroup->addButton(static_cast<QAbstractButton*>(w));
+    } else if (c.flags & Group) {
+        radioGroup = nullptr;
+    }
+}
+
+void Dialog::ConnectNotifications(int id, QWidget* w)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        connect(b, &QAbstractButton::clicked, this, [this, id] { Dispatch(id, Notify::Clicked); });
+    } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        connect(cb, &QComboBox::activated, this, [this, id] { Dispatch(id, Notify::SelChange); });
+        if (cb->isEditable())
+            connect(cb, &QComboBox::editTextChanged, this, [this, id, cb] {
+                if (!Quiet(cb))
+                    Dispatch(id, Notify::Change);
+            });
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        connect(e, &QLineEdit::textChanged, this, [this, id] { Dispatch(id, Notify::Change); });
+        connect(e, &QLineEdit::editingFinished, this, [this, id, e] {
+            if (!e->hasFocus())
+                Dispatch(id, Notify::KillFocus);
+        });
+    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
+        connect(pe, &QPlainTextEdit::textChanged, this, [this, id] { Dispatch(id, Notify::Change); });
+    } else if (auto* lw = qobject_cast<QListWidget*>(w)) {
+        connect(lw, &QListWidget::currentRowChanged, this, [this, id, lw] {
+            if (!Quiet(lw))
+                Dispatch(id, Notify::SelChange);
+        });
+        connect(lw, &QListWidget::itemDoubleClicked, this, [this, id] { Dispatch(id, Notify::DoubleClick); });
+    } else if (auto* tw = qobject_cast<QTreeWidget*>(w)) {
+        // A list view: a change of a row's selection and a click are two notifications.
+        connect(tw, &QTreeWidget::itemSelectionChanged, this, [this, id, tw] {
+            if (!Quiet(tw))
+                Dispatch(id, Notify::ItemChanged);
+        });
+        connect(tw, &QAbstractItemView::clicked, this, [this, id] { Dispatch(id, Notify::Clicked); });
+        connect(tw, &QTreeWidget::itemDoubleClicked, this, [this, id] { Dispatch(id, Notify::DoubleClick); });
+    } else if (auto* s = qobject_cast<QSlider*>(w)) {
+        connect(s, &QSlider::valueChanged, this, [this, id, s] {
+            if (!Quiet(s))
+                Dispatch(id, Notify::Scroll);
+        });
+    } else if (auto* ud = qobject_cast<UpDown*>(w)) {
+        ud->SetDeltaHandler([this, id](int pos, int delta) {
+            auto it = m_deltaHandlers.find(id);
+            return it != m_deltaHandlers.end() && it->second(pos, delta);
+        });
+    }
+}
+
+void Dialog::SetTextAndState(const Control& c, QWidget* w)
+{
+    if (!(c.kind == Kind::Label && c.text[0] == '\0'))
+        SetTextDirect(w, QString::fromUtf8(c.text));
+    if (c.flags & Disabled)
+        w->setEnabled(false);
+    // A hidden control takes no room: its row or column closes up until it is shown.
+    if (c.flags & Hidden)
+        w->setVisible(false);
+}
+
+void Dialog::SetStretch(Grids& grids)
+{
     // Controls keep their natural sizes and rows stay together at the top: the space a larger window adds
     // collects in a column after the last one and in a row after the last one, or in the row of the tab
     // control that hosts the pages.
-    for (auto& [key, extent] : extents) {
-        QGridLayout* g = key == 0 ? grid : groupGrids[key];
+    for (auto& [key, extent] : grids.extents) {
+        QGridLayout* g = key == 0 ? grids.dialog : grids.groups[key];
         g->setColumnStretch(extent.lastCol + 1, 1);
         g->setRowStretch(extent.hostRow >= 0 ? extent.hostRow : extent.lastRow + 1, 1);
     }
+}
 
+void Dialog::SetTemplateSize()
+{
     if (m_template.width > 0 && m_template.height > 0)
         resize(MapDialogUnits(m_template.width, m_template.height));
 }

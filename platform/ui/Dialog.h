@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <vector>
 
+class QButtonGroup;
 class QFont;
 class QGridLayout;
 
@@ -205,6 +206,20 @@ private:
     }
     QWidget* Widget(int id) const;
     void Build();
+    // Build's steps (Dialog.cpp): the font, the grids, the controls, the stretch, the size.
+    struct Grids;
+    struct GridPlace;
+    void SetDialogFont();
+    Grids MakeGrids();
+    void AddControls(Grids& grids);
+    // The steps of one control of the template.
+    GridPlace PlaceOf(const Control& c, const Grids& grids);
+    QWidget* CreateControl(const Control& c, QWidget* parent);
+    void JoinRadioGroup(const Control& c, QWidget* w, QButtonGroup*& radioGroup);
+    void ConnectNotifications(int id, QWidget* w);
+    void SetTextAndState(const Control& c, QWidget* w);  // text, disabled, hidden
+    static void SetStretch(Grids& grids);
+    void SetTemplateSize();
     void Dispatch(int id, Notify code);
     void ApplyPendingTexts();
     void SetTextDirect(QWidget* w, const QString& text);  // drops the control's posted text
