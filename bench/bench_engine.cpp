@@ -356,9 +356,9 @@ bool SummariseStream()
         const auto ratio = [&](const char* other) {
             return benchfig::MedianWithSpread(benchfig::RunRatios(rates[variant], rates[other]), "%.2f");
         };
-        std::printf("%-8s %4zu %8.0f %13s %9.3f %18s %18s\n", variant, runs.size(),
-                    benchfig::Median(rates[variant]), benchfig::Spread(rates[variant], "%.0f").c_str(),
-                    benchfig::Median(cpu), ratio("plain").c_str(), ratio("limit").c_str());
+        std::printf("%-8s %4zu %8.0f %13s %9.3f %18s %18s\n", variant, runs.size(), benchfig::Median(rates[variant]),
+                    benchfig::Spread(rates[variant], "%.0f").c_str(), benchfig::Median(cpu), ratio("plain").c_str(),
+                    ratio("limit").c_str());
     }
     if (!complete) {
         std::printf("target not judged: a variant ran nothing\n");

@@ -263,10 +263,7 @@ int Convert(const fs::path& photo, const fs::path& tif, const fs::path& jpg, con
     return 127;
 }
 
-fs::path Folder(const Case& c, const std::string& variant)
-{
-    return g_root / (c.name + "-" + variant);
-}
+fs::path Folder(const Case& c, const std::string& variant) { return g_root / (c.name + "-" + variant); }
 
 fs::path MarkFile(const Case& c, const std::string& variant)
 {
@@ -475,8 +472,8 @@ bool Summarise(const std::vector<Case>& cases, bool withConvert)
                 std::printf("%-40s convert's mark cannot be compared with ours (unreadable or another size)\n",
                             c.name.c_str());
             else
-                std::printf("%-40s convert's mark: %lld pixels (%.3f%%) differ from ours\n", c.name.c_str(),
-                            differing, 100.0 * static_cast<double>(differing) / (static_cast<double>(c.width) * c.height));
+                std::printf("%-40s convert's mark: %lld pixels (%.3f%%) differ from ours\n", c.name.c_str(), differing,
+                            100.0 * static_cast<double>(differing) / (static_cast<double>(c.width) * c.height));
         }
     }
     if (!withConvert)
@@ -515,15 +512,14 @@ int main(int argc, char** argv)
     if (!mkdtemp(templ.data()))
         return 1;
     g_root = templ;
-    std::ofstream(g_root / "policy.xml")
-        << "<policymap>\n"
-           "  <policy domain=\"resource\" name=\"memory\" value=\"16GiB\"/>\n"
-           "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
-           "  <policy domain=\"resource\" name=\"width\" value=\"64KP\"/>\n"
-           "  <policy domain=\"resource\" name=\"height\" value=\"64KP\"/>\n"
-           "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
-           "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
-           "</policymap>\n";
+    std::ofstream(g_root / "policy.xml") << "<policymap>\n"
+                                            "  <policy domain=\"resource\" name=\"memory\" value=\"16GiB\"/>\n"
+                                            "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
+                                            "  <policy domain=\"resource\" name=\"width\" value=\"64KP\"/>\n"
+                                            "  <policy domain=\"resource\" name=\"height\" value=\"64KP\"/>\n"
+                                            "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+                                            "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
+                                            "</policymap>\n";
     // The picture is made in a child too, so this process never starts the library's threads before fork.
     if (!InChild([] { return MakePhoto(g_root / "photo.jpg"); })) {
         std::fprintf(stderr, "cannot make the photograph\n");

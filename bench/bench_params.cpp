@@ -125,15 +125,15 @@ bool Report(const char* name, const Figures& f, double floor, const char* floorT
     }
     const double median = benchfig::Median(f.seconds);
     if (!(floor > 0)) {
-        std::printf("%-8s %zu runs, median %.3f s (%s s): its floor could not be measured, no target checked\n",
-                    name, f.seconds.size(), median, benchfig::Spread(f.seconds, "%.3f").c_str());
+        std::printf("%-8s %zu runs, median %.3f s (%s s): its floor could not be measured, no target checked\n", name,
+                    f.seconds.size(), median, benchfig::Spread(f.seconds, "%.3f").c_str());
         return false;
     }
     const double limit = 1.05 * floor + 0.5;
     const bool met = median <= limit;
-    std::printf("%-8s %4zu %8.3f %15s %8.3f %6.2f  %s; target median at most 1.05 x floor + 0.5 s = %.3f s: %s\n",
-                name, f.seconds.size(), median, benchfig::Spread(f.seconds, "%.3f").c_str(), floor, median / floor,
-                floorText, limit, met ? "met" : "MISSED");
+    std::printf("%-8s %4zu %8.3f %15s %8.3f %6.2f  %s; target median at most 1.05 x floor + 0.5 s = %.3f s: %s\n", name,
+                f.seconds.size(), median, benchfig::Spread(f.seconds, "%.3f").c_str(), floor, median / floor, floorText,
+                limit, met ? "met" : "MISSED");
     return met;
 }
 
@@ -175,8 +175,7 @@ int main(int argc, char** argv)
     std::printf("\nload %.1f; one parameter request's round trip: %s us (the median of 5 batches of 100, with "
                 "their spread)\n",
                 load[0],
-                roundTripMicros.empty() ? "not measured"
-                                        : benchfig::MedianWithSpread(roundTripMicros, "%.1f").c_str());
+                roundTripMicros.empty() ? "not measured" : benchfig::MedianWithSpread(roundTripMicros, "%.1f").c_str());
     char backupFloor[96];
     std::snprintf(backupFloor, sizeof backupFloor, "%zu requests x %.1f us", g_backup.requests, roundTrip * 1e6);
     char restoreFloor[96];

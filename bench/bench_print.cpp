@@ -195,8 +195,7 @@ class ErrorDiffusion {
 public:
     explicit ErrorDiffusion(int width)
         : m_width(width), m_current(static_cast<std::size_t>(width) + 2), m_next(static_cast<std::size_t>(width) + 2)
-    {
-    }
+    {}
 
     void Row(const float* level, unsigned char* bits)
     {
@@ -547,12 +546,13 @@ bool Summarise(const std::vector<int>& compressions)
                 "%d bytes a row; load %.1f\n",
                 kWidth, g_rows, 100.0 * g_bench->inkShare, kSlots, kLineBytes, load[0]);
     const double rawBytes = static_cast<double>(kWidth) / 8 * g_rows * kChannels;
-    std::printf("median of the runs with the spread (min-max); decoded: MB/s of the four channels' raster; sent: "
-                "MB/s of the eight lines a row;\nCPU s: the process's per run; ratios: the median of the ratios of "
-                "the runs made in the same round, with their spread\nplain: the good one-thread program; limit: libtiff "
-                "decoding each file on its own thread, nothing sent; libtiff-1: the same on one thread\n");
-    std::printf("%-13s %-9s %4s %8s %15s %8s %6s %6s %8s %17s %17s\n", "files", "variant", "runs", "rows/s",
-                "spread", "decoded", "sent", "CPU s", "peak MiB", "/ plain", "/ limit");
+    std::printf(
+        "median of the runs with the spread (min-max); decoded: MB/s of the four channels' raster; sent: "
+        "MB/s of the eight lines a row;\nCPU s: the process's per run; ratios: the median of the ratios of "
+        "the runs made in the same round, with their spread\nplain: the good one-thread program; limit: libtiff "
+        "decoding each file on its own thread, nothing sent; libtiff-1: the same on one thread\n");
+    std::printf("%-13s %-9s %4s %8s %15s %8s %6s %6s %8s %17s %17s\n", "files", "variant", "runs", "rows/s", "spread",
+                "decoded", "sent", "CPU s", "peak MiB", "/ plain", "/ limit");
     bool sound = g_failures.empty();
     bool met = true;
     int judged = 0;

@@ -30,14 +30,15 @@ namespace {
 
 namespace profile = platform::profile;
 
-constexpr const char* kSections[] = {"TcpSetting",      "AdvanceSettings", "MBParameters", "MachineSettings",
-                                     "MotionSettings",  "UvSettings",      "NegativePressure", "DebugSettings",
-                                     "TintdeskApp",     "ShowMarksetApp",  "R2RSettings",   "RotarySettings",
-                                     "CutterSettings",  "InkSettings",     "JobSettings"};
-constexpr const char* kKeyWords[] = {"XPulseToMm", "YPulseToMm", "EnableJobRepeat", "HeadGap", "PlateHeight",
-                                     "UvLampPower", "VacuumLevel", "CarriageSpeed", "FeedOffset", "WhiteDensity",
-                                     "VarnishDensity", "PrimerLayers", "CleanInterval", "SpitCount", "PurgeTime",
-                                     "OriginX", "OriginY", "MediaWidth", "MediaLength", "StepCompensation"};
+constexpr const char* kSections[] = {"TcpSetting",     "AdvanceSettings", "MBParameters",     "MachineSettings",
+                                     "MotionSettings", "UvSettings",      "NegativePressure", "DebugSettings",
+                                     "TintdeskApp",    "ShowMarksetApp",  "R2RSettings",      "RotarySettings",
+                                     "CutterSettings", "InkSettings",     "JobSettings"};
+constexpr const char* kKeyWords[] = {"XPulseToMm",    "YPulseToMm",   "EnableJobRepeat", "HeadGap",
+                                     "PlateHeight",   "UvLampPower",  "VacuumLevel",     "CarriageSpeed",
+                                     "FeedOffset",    "WhiteDensity", "VarnishDensity",  "PrimerLayers",
+                                     "CleanInterval", "SpitCount",    "PurgeTime",       "OriginX",
+                                     "OriginY",       "MediaWidth",   "MediaLength",     "StepCompensation"};
 constexpr int kKeysPerSection = 20;
 constexpr int kKeyCounts[] = {300, 3000};
 
@@ -54,10 +55,7 @@ struct Key {
     std::u16string value;  // what the file holds
 };
 
-std::u16string U16(const std::string& s)
-{
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 const std::filesystem::path& BenchFolder()
 {
@@ -172,14 +170,8 @@ void BM_PlainReplace(benchmark::State& state)
     }
 }
 
-double Min(const std::vector<double>& v)
-{
-    return bench::SpreadOf(v).min;
-}
-double Max(const std::vector<double>& v)
-{
-    return bench::SpreadOf(v).max;
-}
+double Min(const std::vector<double>& v) { return bench::SpreadOf(v).min; }
+double Max(const std::vector<double>& v) { return bench::SpreadOf(v).max; }
 
 // Keeps the median, minimum and maximum real time of every benchmark while the console reporter prints.
 class SpreadReporter : public benchmark::ConsoleReporter {
@@ -362,8 +354,12 @@ int main(int argc, char** argv)
                         benchmark::RegisterBenchmark("BM_PlainRead", BM_PlainRead),
                         benchmark::RegisterBenchmark("BM_WriteKey", BM_WriteKey),
                         benchmark::RegisterBenchmark("BM_PlainReplace", BM_PlainReplace)})
-            b->Arg(keys)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true)
-                ->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
+            b->Arg(keys)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(9)
+                ->ReportAggregatesOnly(true)
+                ->ComputeStatistics("min", Min)
+                ->ComputeStatistics("max", Max);
     }
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data()))

@@ -78,13 +78,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The panel's start to its first drawn frame against a one-label dialog."));
+    parser.setApplicationDescription(
+        QStringLiteral("The panel's start to its first drawn frame against a one-label dialog."));
     parser.addHelpOption();
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Starts of each program (15)."),
                                         QStringLiteral("N"), QStringLiteral("15"));
-    const QCommandLineOption bytesOption(QStringLiteral("language-bytes"),
-                                         QStringLiteral("Size of the large language file's further keys (1048576; 0 for none)."),
-                                         QStringLiteral("N"), QStringLiteral("1048576"));
+    const QCommandLineOption bytesOption(
+        QStringLiteral("language-bytes"),
+        QStringLiteral("Size of the large language file's further keys (1048576; 0 for none)."), QStringLiteral("N"),
+        QStringLiteral("1048576"));
     parser.addOption(runsOption);
     parser.addOption(bytesOption);
     parser.process(app);
@@ -145,14 +147,16 @@ int main(int argc, char** argv)
         std::printf("  %-28s ", what);
         bench::PrintSpread(s);
         const bool ok = s.median / l.median <= target;
-        std::printf(" ms   panel / label %.2f (target <= %.1f: %s)   panel / empty %.2f\n", s.median / l.median,
-                    target, ok ? "met" : "MISSED", s.median / e.median);
+        std::printf(" ms   panel / label %.2f (target <= %.1f: %s)   panel / empty %.2f\n", s.median / l.median, target,
+                    ok ? "met" : "MISSED", s.median / e.median);
         met = met && ok;
     };
     row("panel, shipped languages", shipped, 1.3);
     if (languageBytes > 0) {
-        const QString what = QStringLiteral("panel, %1 KB language file").arg(
-            QFileInfo(largeFolder.path() + QStringLiteral("/TolvarPR880XT/Language/LangENU.ini")).size() / 1024);
+        const QString what =
+            QStringLiteral("panel, %1 KB language file")
+                .arg(QFileInfo(largeFolder.path() + QStringLiteral("/TolvarPR880XT/Language/LangENU.ini")).size() /
+                     1024);
         row(qPrintable(what), large, 1.5);
     } else {
         std::printf("  panel with a large language file: not run (--language-bytes 0)\n");

@@ -5,10 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 
-CColorStatic::CColorStatic(QWidget* parent) : QLabel(parent)
-{
-    ColorControl(*this, m_clrBackground, m_clrText);
-}
+CColorStatic::CColorStatic(QWidget* parent) : QLabel(parent) { ColorControl(*this, m_clrBackground, m_clrText); }
 
 CColorStatic::~CColorStatic() = default;
 

@@ -9,10 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CFileExt::~CFileExt()
-{
-    CloseExt();
-}
+CFileExt::~CFileExt() { CloseExt(); }
 
 int CFileExt::OpenExt(const QString& path, unsigned mode)
 {
@@ -35,9 +32,7 @@ int CFileExt::OpenExt(const QString& path, unsigned mode)
         flags = O_RDWR | O_CREAT | O_TRUNC;
         access = 2;
         break;
-    default:
-        m_openError = EINVAL;
-        return 0;
+    default: m_openError = EINVAL; return 0;
     }
     // Only a regular file is opened: a folder, a FIFO or a device chosen in a file dialog is refused at once,
     // and a FIFO put there meanwhile cannot hold up the user-interface thread.
@@ -124,7 +119,4 @@ qint64 CFileExt::Seek(qint64 offset, int from)
     return pos < 0 ? -1 : static_cast<qint64>(pos);
 }
 
-void CFileExt::SeekToBegin()
-{
-    Seek(0, 0);
-}
+void CFileExt::SeekToBegin() { Seek(0, 0); }

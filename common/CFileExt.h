@@ -8,10 +8,10 @@
 class CFileExt {
 public:
     enum : unsigned {
-        modeRead = 0,                       // reading
-        modeCreate = 1,                     // created (emptied) and written
-        modeReadShareAll = 0x40,            // reading, others may read and write
-        modeCreateShareAll = 0x41,          // created and written, others may read and write
+        modeRead = 0,                         // reading
+        modeCreate = 1,                       // created (emptied) and written
+        modeReadShareAll = 0x40,              // reading, others may read and write
+        modeCreateShareAll = 0x41,            // created and written, others may read and write
         modeCreateReadWriteShareAll = 0x1002  // created, read and written, others may read and write
     };
 
@@ -37,8 +37,8 @@ public:
     void SeekToBegin();
 
     bool IsOpenExt() const { return m_open != 0; }
-    int AccessMode() const { return m_access; }  // 0 read, 1 write, 2 read and write; 0 when closed
-    QString PathExt() const { return m_path; }   // empty when closed
+    int AccessMode() const { return m_access; }    // 0 read, 1 write, 2 read and write; 0 when closed
+    QString PathExt() const { return m_path; }     // empty when closed
     int OpenError() const { return m_openError; }  // errno of the failed open, 0 otherwise
 
 private:

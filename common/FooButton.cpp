@@ -21,9 +21,9 @@ COLORREF FooButton::s_clrGradientBottomB = 0xFFB4FF;
 
 namespace {
 
-constexpr int kHoverTimeMs = 400;      // the desktop's default hover time
-constexpr int kPictureRoom = 8;        // a resource picture's room inside the frame, both sides together
-constexpr int kArrowRoom = 12;         // the drop-down arrow's room at the right
+constexpr int kHoverTimeMs = 400;  // the desktop's default hover time
+constexpr int kPictureRoom = 8;    // a resource picture's room inside the frame, both sides together
+constexpr int kArrowRoom = 12;     // the drop-down arrow's room at the right
 constexpr COLORREF kLinkColour = 0xE00000;
 
 QColor Sys(int index) { return ToQColor(GetSysColor(index)); }
@@ -103,12 +103,8 @@ bool FooButton::LoadButtonPicture(int mode, const QString& path)
     if (!loaded.LoadImage(path, 0xFFFFFF))
         return false;
     switch (mode) {
-    case PictureRotate180:
-        loaded.RotateImage(180);
-        break;
-    case PictureFlipBoth:
-        loaded.FlipImage(true, true);
-        break;
+    case PictureRotate180: loaded.RotateImage(180); break;
+    case PictureFlipBoth: loaded.FlipImage(true, true); break;
     case PictureFitAndFlip: {
         const double fx = 0.9 * width() / loaded.Width();
         const double fy = 0.9 * height() / loaded.Height();
@@ -117,8 +113,7 @@ bool FooButton::LoadButtonPicture(int mode, const QString& path)
         loaded.FlipImage(true, true);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     m_bmpFileSource = loaded;
     m_bmpFile = std::move(loaded);
@@ -224,10 +219,9 @@ std::vector<FooButton::GradientBand> FooButton::GradientBands(int top, int heigh
         return static_cast<int>(static_cast<double>(i) * (to - from) / 255.0 + from);
     };
     for (int i = 0; i < 255; ++i) {
-        const COLORREF colour =
-            MakeColorRef(channel(i, ColorRefRed(topColour), ColorRefRed(bottomColour)),
-                         channel(i, ColorRefGreen(topColour), ColorRefGreen(bottomColour)),
-                         channel(i, ColorRefBlue(topColour), ColorRefBlue(bottomColour)));
+        const COLORREF colour = MakeColorRef(channel(i, ColorRefRed(topColour), ColorRefRed(bottomColour)),
+                                             channel(i, ColorRefGreen(topColour), ColorRefGreen(bottomColour)),
+                                             channel(i, ColorRefBlue(topColour), ColorRefBlue(bottomColour)));
         bands.push_back({top + static_cast<int>(step * static_cast<float>(i)),
                          top + static_cast<int>(step * static_cast<float>(i + 1)), colour});
     }

@@ -72,10 +72,10 @@ public:
     // Setting a kind sets its flags and clears the down flag.
     void SetButtonKind(int kind);
     int GetButtonKind() const { return m_nKind; }
-    void SetTextFlag(bool draw);           // draw the button's text (on at construction)
-    void SetCentredFlag(bool centred);     // centre the text (on at construction)
-    void SetMultiLineFlag(bool multiLine); // wrap the text (off at construction)
-    void SetGradientFlag(bool gradient);   // fill the background with the class-wide gradient
+    void SetTextFlag(bool draw);            // draw the button's text (on at construction)
+    void SetCentredFlag(bool centred);      // centre the text (on at construction)
+    void SetMultiLineFlag(bool multiLine);  // wrap the text (off at construction)
+    void SetGradientFlag(bool gradient);    // fill the background with the class-wide gradient
     void SetTextColor(COLORREF colour);
     // The bitmap resource drawn on the button (0: none) and its see-through colour.
     void SetResourcePicture(int bitmapId, COLORREF transparent = 0xFF00FF);

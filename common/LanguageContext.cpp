@@ -17,12 +17,9 @@ constexpr int kTextBuffer = 256;
 const char* LanguageFile(int index)
 {
     switch (index) {
-    case 1:
-        return "/TolvarPR880XT/Language/LangGER.ini";
-    case 2:
-        return "/TolvarPR880XT/Language/LangCHT.ini";
-    default:
-        return "/TolvarPR880XT/Language/LangENU.ini";
+    case 1: return "/TolvarPR880XT/Language/LangGER.ini";
+    case 2: return "/TolvarPR880XT/Language/LangCHT.ini";
+    default: return "/TolvarPR880XT/Language/LangENU.ini";
     }
 }
 

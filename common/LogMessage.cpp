@@ -38,22 +38,19 @@ void LogMessage(const char* format, ...)
     std::lock_guard<std::mutex> lock(g_sendMutex);
     const std::uint32_t now = platform::clock::GetTickCount();
     const std::uint32_t since = now - g_previousTick;
-    const QString line = QString::asprintf("[%.3f][%.3f] ", now / 1000.0, since / 1000.0) + message +
-                         QStringLiteral("\r\n");
+    const QString line =
+        QString::asprintf("[%.3f][%.3f] ", now / 1000.0, since / 1000.0) + message + QStringLiteral("\r\n");
 
     const std::vector<std::uint8_t> bytes = platform::winmsg::TextData(
         {reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size())});
 
-    const auto result = platform::winmsg::SendCopyDataWithStatus(
-        kViewerTitle, g_window.load(std::memory_order_relaxed), 0, bytes.data(), bytes.size(), kLogMessageTimeoutMs);
+    const auto result = platform::winmsg::SendCopyDataWithStatus(kViewerTitle, g_window.load(std::memory_order_relaxed),
+                                                                 0, bytes.data(), bytes.size(), kLogMessageTimeoutMs);
     if (result.status != platform::winmsg::SendStatus::NoWindow)
         g_previousTick = now;
 }
 
-void SetLogMessageWindow(quint64 window)
-{
-    g_window.store(window, std::memory_order_relaxed);
-}
+void SetLogMessageWindow(quint64 window) { g_window.store(window, std::memory_order_relaxed); }
 
 void ResetLogMessageForTests()
 {

@@ -11,20 +11,14 @@ namespace {
 
 constexpr std::size_t kBufferSize = 128;
 
-std::filesystem::path Path(const QString& file)
-{
-    return std::filesystem::path(QFile::encodeName(file).toStdString());
-}
+std::filesystem::path Path(const QString& file) { return std::filesystem::path(QFile::encodeName(file).toStdString()); }
 
 std::u16string_view View(const QString& s)
 {
     return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
 }
 
-QString ToQString(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The value through the usual buffer; empty when the key is missing or empty.
 std::u16string ReadValue(const QString& file, const QString& section, const QString& key)
@@ -87,12 +81,6 @@ bool WriteSettingReal(const QString& file, const QString& section, const QString
     return Write(file, section, key, platform::profile::FormatReal(value, decimals));
 }
 
-int ParseIntC(const QString& text)
-{
-    return platform::profile::ParseInt(View(text));
-}
+int ParseIntC(const QString& text) { return platform::profile::ParseInt(View(text)); }
 
-double ParseRealC(const QString& text)
-{
-    return platform::profile::ParseReal(View(text));
-}
+double ParseRealC(const QString& text) { return platform::profile::ParseReal(View(text)); }

@@ -18,30 +18,37 @@ namespace engine {
 namespace {
 
 // Milliseconds left until `deadline`, rounded up; 0 when it has passed.
-int MillisecondsLeft(EngineLink::Deadline deadline) {
+int MillisecondsLeft(EngineLink::Deadline deadline)
+{
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - EngineLink::Clock::now()).count();
     return left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
 }
 
 // Waits until `fd` has one of `events` or `deadline` passes; false when it passed first.
-bool WaitFor(int fd, short events, EngineLink::Deadline deadline) {
+bool WaitFor(int fd, short events, EngineLink::Deadline deadline)
+{
     for (;;) {
         pollfd p{fd, events, 0};
         const int r = ::poll(&p, 1, MillisecondsLeft(deadline));
-        if (r > 0) return true;
-        if (r == 0 || errno != EINTR) return false;
+        if (r > 0)
+            return true;
+        if (r == 0 || errno != EINTR)
+            return false;
     }
 }
 
 // The monotonic clock to within its tick: a fraction of the precise clock's cost.
-std::chrono::nanoseconds CoarseNow() {
+std::chrono::nanoseconds CoarseNow()
+{
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-bool WaitConnected(int fd, EngineLink::Deadline deadline) {
-    if (!WaitFor(fd, POLLOUT, deadline)) return false;
+bool WaitConnected(int fd, EngineLink::Deadline deadline)
+{
+    if (!WaitFor(fd, POLLOUT, deadline))
+        return false;
     int err = 0;
     socklen_t len = sizeof err;
     return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
@@ -49,8 +56,8 @@ bool WaitConnected(int fd, EngineLink::Deadline deadline) {
 
 }  // namespace
 
-std::unique_ptr<EngineLink> EngineLink::Connect(const std::string& address, std::uint16_t port,
-                                                Deadline deadline) {
+std::unique_ptr<EngineLink> EngineLink::Connect(const std::string& address, std::uint16_t port, Deadline deadline)
+{
     sockaddr_storage storage{};
     socklen_t storageLen = 0;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
@@ -66,10 +73,12 @@ std::unique_ptr<EngineLink> EngineLink::Connect(const std::string& address, std:
     } else {
         return nullptr;
     }
-    if (port == 0) return nullptr;
+    if (port == 0)
+        return nullptr;
 
     const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return nullptr;
+    if (fd < 0)
+        return nullptr;
     int r = ::connect(fd, reinterpret_cast<sockaddr*>(&storage), storageLen);
     if (r != 0 && (errno != EINPROGRESS || !WaitConnected(fd, deadline))) {
         ::close(fd);
@@ -83,18 +92,21 @@ std::unique_ptr<EngineLink> EngineLink::Connect(const std::string& address, std:
     return std::unique_ptr<EngineLink>(new EngineLink(fd));
 }
 
-EngineLink::EngineLink(int fd) : m_fd(fd) {
+EngineLink::EngineLink(int fd) : m_fd(fd)
+{
     m_out.resize(kFlushBytes + 64 * 1024);
     m_receiver = std::thread([this] { ReceiveLoop(); });
 }
 
-EngineLink::~EngineLink() {
+EngineLink::~EngineLink()
+{
     ::shutdown(m_fd, SHUT_RDWR);
     m_receiver.join();
     ::close(m_fd);
 }
 
-void EngineLink::MarkDead() {
+void EngineLink::MarkDead()
+{
     {
         std::lock_guard lock(m_mailLock);
         m_dead.store(true);
@@ -103,13 +115,16 @@ void EngineLink::MarkDead() {
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
-void EngineLink::ReceiveLoop() {
+void EngineLink::ReceiveLoop()
+{
     ReplyDecoder decoder;
     std::vector<std::uint8_t> buffer(64 * 1024);
     for (;;) {
         const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         decoder.Feed({buffer.data(), static_cast<std::size_t>(n)});
         PrinterMessage message;
         ReplyDecoder::Status status;
@@ -124,16 +139,19 @@ void EngineLink::ReceiveLoop() {
                 m_mailSignal.notify_all();
             }
         }
-        if (status == ReplyDecoder::Status::Malformed) break;
+        if (status == ReplyDecoder::Status::Malformed)
+            break;
     }
     MarkDead();
 }
 
-bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts, Deadline deadline) {
+bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts, Deadline deadline)
+{
     iovec iov[4];
     std::size_t count = 0;
     for (const auto& part : parts) {
-        if (part.empty()) continue;
+        if (part.empty())
+            continue;
         iov[count].iov_base = const_cast<std::uint8_t*>(part.data());
         iov[count].iov_len = part.size();
         ++count;
@@ -144,8 +162,10 @@ bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts,
         msg.msg_iov = iov + first;
         msg.msg_iovlen = count - first;
         const ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_fd, POLLOUT, deadline)) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_fd, POLLOUT, deadline))
+            continue;
         if (n <= 0) {
             // A write that failed or did not finish in time leaves the stream torn: the link is lost.
             MarkDead();
@@ -164,19 +184,25 @@ bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts,
     return true;
 }
 
-bool EngineLink::Flush(Deadline deadline) {
-    if (m_dead.load()) return false;
-    if (m_outUsed == 0) return true;
+bool EngineLink::Flush(Deadline deadline)
+{
+    if (m_dead.load())
+        return false;
+    if (m_outUsed == 0)
+        return true;
     const std::span<const std::uint8_t> part(m_out.data(), m_outUsed);
     m_outUsed = 0;
     m_outLines = 0;
     return SendParts({&part, 1}, deadline);
 }
 
-int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size, CallDeadline& deadline) {
-    if (m_dead.load() || m_stop.load()) return -1;
+int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size, CallDeadline& deadline)
+{
+    if (m_dead.load() || m_stop.load())
+        return -1;
     const std::size_t need = pr880::kHeaderSize + size;
-    if (m_outUsed + need > m_out.size() && !Flush(deadline.Get())) return -1;
+    if (m_outUsed + need > m_out.size() && !Flush(deadline.Get()))
+        return -1;
     if (need > m_out.size()) {
         std::uint8_t header[pr880::kHeaderSize];
         pr880::PutHeader(header, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
@@ -184,23 +210,31 @@ int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size, CallDeadli
         return SendParts(parts, deadline.Get()) ? 1 : -1;
     }
     const auto now = CoarseNow();
-    if (m_outUsed == 0) m_oldestQueued = now;
+    if (m_outUsed == 0)
+        m_oldestQueued = now;
     pr880::PutHeader(m_out.data() + m_outUsed, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
-    if (size > 0) std::memcpy(m_out.data() + m_outUsed + pr880::kHeaderSize, line, size);
+    if (size > 0)
+        std::memcpy(m_out.data() + m_outUsed + pr880::kHeaderSize, line, size);
     m_outUsed += need;
     ++m_outLines;
     const bool due = m_outUsed >= kFlushBytes || m_outLines >= kQueuedLines || now - m_oldestQueued >= kFlushAge;
-    if (due && !Flush(deadline.Get())) return -1;
+    if (due && !Flush(deadline.Get()))
+        return -1;
     return 1;
 }
 
 std::optional<PrinterMessage> EngineLink::Call(pr880::MsgType type, std::span<const std::uint8_t> payload,
-                                               std::span<const std::uint8_t> tail, Deadline deadline) {
-    if (!Flush(deadline)) return std::nullopt;
-    if (payload.size() + tail.size() > pr880::kMaxPayload) return std::nullopt;
+                                               std::span<const std::uint8_t> tail, Deadline deadline)
+{
+    if (!Flush(deadline))
+        return std::nullopt;
+    if (payload.size() + tail.size() > pr880::kMaxPayload)
+        return std::nullopt;
     // A request whose time ran out before its turn came is not sent; the link stays as it is.
-    if (Clock::now() >= deadline) return std::nullopt;
-    if (++m_seq == 0) m_seq = 1;
+    if (Clock::now() >= deadline)
+        return std::nullopt;
+    if (++m_seq == 0)
+        m_seq = 1;
     {
         std::lock_guard lock(m_mailLock);
         m_awaitedSeq = m_seq;
@@ -209,7 +243,8 @@ std::optional<PrinterMessage> EngineLink::Call(pr880::MsgType type, std::span<co
     std::uint8_t header[pr880::kHeaderSize];
     pr880::PutHeader(header, type, static_cast<std::uint32_t>(payload.size() + tail.size()), m_seq);
     const std::span<const std::uint8_t> parts[3] = {{header, sizeof header}, payload, tail};
-    if (!SendParts(parts, deadline)) return std::nullopt;
+    if (!SendParts(parts, deadline))
+        return std::nullopt;
 
     std::unique_lock lock(m_mailLock);
     m_mailSignal.wait_until(lock, deadline, [this] { return m_mail.has_value() || m_dead.load(); });
@@ -220,7 +255,8 @@ std::optional<PrinterMessage> EngineLink::Call(pr880::MsgType type, std::span<co
     lock.unlock();
     // A printer that does not answer in time is taken for lost: later operations fail at once instead of
     // each waiting its whole limit again.
-    if (late) MarkDead();
+    if (late)
+        MarkDead();
     return reply;
 }
 

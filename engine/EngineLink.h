@@ -30,7 +30,8 @@ class CallDeadline {
 public:
     using Clock = std::chrono::steady_clock;
     explicit CallDeadline(Clock::duration limit) : m_limit(limit) {}
-    Clock::time_point Get() {
+    Clock::time_point Get()
+    {
         if (!m_read) {
             m_deadline = Clock::now() + m_limit;
             m_read = true;

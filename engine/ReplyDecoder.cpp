@@ -4,8 +4,10 @@
 
 namespace engine {
 
-void ReplyDecoder::Feed(std::span<const std::uint8_t> bytes) {
-    if (m_broken) return;
+void ReplyDecoder::Feed(std::span<const std::uint8_t> bytes)
+{
+    if (m_broken)
+        return;
     if (m_pos > 0 && m_pos == m_buffer.size()) {
         m_buffer.clear();
         m_pos = 0;
@@ -16,12 +18,15 @@ void ReplyDecoder::Feed(std::span<const std::uint8_t> bytes) {
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
 }
 
-ReplyDecoder::Status ReplyDecoder::Next(PrinterMessage& out) {
-    if (m_broken) return Status::Malformed;
+ReplyDecoder::Status ReplyDecoder::Next(PrinterMessage& out)
+{
+    if (m_broken)
+        return Status::Malformed;
     const std::span<const std::uint8_t> rest(m_buffer.data() + m_pos, m_buffer.size() - m_pos);
     pr880::MessageHeader header;
     const pr880::HeaderCheck check = pr880::ParseHeader(rest, header);
-    if (check == pr880::HeaderCheck::NeedMore) return Status::NeedMore;
+    if (check == pr880::HeaderCheck::NeedMore)
+        return Status::NeedMore;
     bool valid = check == pr880::HeaderCheck::Ok;
     if (valid && header.type == pr880::MsgType::Reply)
         valid = header.length >= 4 && header.length - 4 <= kMaxReplyData;
@@ -35,7 +40,8 @@ ReplyDecoder::Status ReplyDecoder::Next(PrinterMessage& out) {
         m_pos = 0;
         return Status::Malformed;
     }
-    if (rest.size() < pr880::kHeaderSize + header.length) return Status::NeedMore;
+    if (rest.size() < pr880::kHeaderSize + header.length)
+        return Status::NeedMore;
     const std::uint8_t* payload = rest.data() + pr880::kHeaderSize;
     out.seq = header.seq;
     if (header.type == pr880::MsgType::StopRequest) {

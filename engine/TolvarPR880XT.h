@@ -6,8 +6,8 @@
  * EngineOpen. Every call ends within its limit (10 s), its wait for its turn included; the two calls that
  * carry data (EngineSendCutData, FwWData) get 2 s more for each MiB they carry. A printer that does
  * not answer in time, or does not take what is written in time, counts as lost, and every later call returns
- * its failure value at once until an EngineOpen connects afresh. The last parameter reply (GetData60) and the last register word (EngineGetReplyWord) are kept per
- * calling thread.
+ * its failure value at once until an EngineOpen connects afresh. The last parameter reply (GetData60) and the last
+ * register word (EngineGetReplyWord) are kept per calling thread.
  *
  * Text is UTF-16 (char16_t), NUL-terminated. Buffers filled by the Get calls hold host-order integers. */
 #ifndef TOLVARPR880XT_H

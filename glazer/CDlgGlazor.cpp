@@ -14,7 +14,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -54,13 +53,18 @@ const ui::Template kTemplate{
         {CDlgGlazor::IDC_EDT_IMG_H_PIXEL, Kind::Edit, "", 0, {2, 3}, CDlgGlazor::IDC_GRP_JOB_SIZE},
         {CDlgGlazor::IDC_SPIN_H_PIXEL, Kind::UpDown, "", 0, {2, 4}, CDlgGlazor::IDC_GRP_JOB_SIZE},
         {CDlgGlazor::IDC_EDT_SUGGEST_H, Kind::Edit, "", ui::ReadOnly, {2, 5}, CDlgGlazor::IDC_GRP_JOB_SIZE},
-        {CDlgGlazor::IDC_CHK_PROPORTIONAL, Kind::CheckBox, "Proportional", 0, {3, 1, 1, 3},
+        {CDlgGlazor::IDC_CHK_PROPORTIONAL,
+         Kind::CheckBox,
+         "Proportional",
+         0,
+         {3, 1, 1, 3},
          CDlgGlazor::IDC_GRP_JOB_SIZE},
         {CDlgGlazor::IDC_BTN_SET, Kind::PushButton, "Set", 0, {3, 5}, CDlgGlazor::IDC_GRP_JOB_SIZE},
         {CDlgGlazor::IDC_BTN_ROTATE, Kind::PushButton, "R", 0, {3, 1}, 0, ui::make<FooButton>},
         {CDlgGlazor::IDC_BTN_INVERT, Kind::PushButton, "I", 0, {3, 2}, 0, ui::make<FooButton>},
         {CDlgGlazor::IDC_BTN_CREATE_PATTERN, Kind::PushButton, "Create Pattern", 0, {3, 3}, 0, ui::make<FooButton>},
-    }};
+    },
+};
 
 constexpr COLORREF kPictureBackground = 0xC0C0C0;
 
@@ -133,16 +137,15 @@ QString PercentText(double x) { return QString::number(x, 'f', 3) + QLatin1Char(
 
 }  // namespace
 
-const char* const CDlgGlazor::kOpenFilter =
-    "All Files(*.*)|*.*|"
-    "Windows bitmap(*.bmp;*.dib)|*.bmp;*.dib|"
-    "JPEG image(*.jpeg;*.jpg;*.jpe)|*.jpeg;*.jpg;*.jpe|"
-    "Portable network graphics(*.png)|*.png|"
-    "Portable bitmap forma(*.pbm;*.pgm;*.ppm)|*.pbm;*.pgm;*.ppm|"
-    "Sun rasters(*.sr;*.ras)|*.sr;*.ras|"
-    "TIFF image(*.tif;*.tiff)|*.tif;*.tiff|"
-    "OpenEXR HDR image(*.exr)|*.exr|"
-    "JPEG 2000 image(*.jp2)|*.jp2||";
+const char* const CDlgGlazor::kOpenFilter = "All Files(*.*)|*.*|"
+                                            "Windows bitmap(*.bmp;*.dib)|*.bmp;*.dib|"
+                                            "JPEG image(*.jpeg;*.jpg;*.jpe)|*.jpeg;*.jpg;*.jpe|"
+                                            "Portable network graphics(*.png)|*.png|"
+                                            "Portable bitmap forma(*.pbm;*.pgm;*.ppm)|*.pbm;*.pgm;*.ppm|"
+                                            "Sun rasters(*.sr;*.ras)|*.sr;*.ras|"
+                                            "TIFF image(*.tif;*.tiff)|*.tif;*.tiff|"
+                                            "OpenEXR HDR image(*.exr)|*.exr|"
+                                            "JPEG 2000 image(*.jp2)|*.jp2||";
 
 CDlgGlazor::CDlgGlazor(QWidget* parent) : ui::Dialog(kTemplate, parent)
 {
@@ -528,8 +531,8 @@ unsigned CDlgGlazor::ShowRotateMenu()
     const QPoint at = r->mapToGlobal(QPoint(0, r->height()));
     if (m_rotateChooser)
         return m_rotateChooser(menu, at);
-    return menu.TrackPopupMenu(BCMenu::TPM_LEFTALIGN | BCMenu::TPM_RETURNCMD | BCMenu::TPM_RIGHTBUTTON, at.x(),
-                               at.y(), this);
+    return menu.TrackPopupMenu(BCMenu::TPM_LEFTALIGN | BCMenu::TPM_RETURNCMD | BCMenu::TPM_RIGHTBUTTON, at.x(), at.y(),
+                               this);
 }
 
 void CDlgGlazor::OnBnClickedRotate()
@@ -550,9 +553,7 @@ void CDlgGlazor::OnBnClickedRotate()
         m_dAngle = 270;
         picture = IDB_ROTATE_270;
         break;
-    default:
-        m_dAngle = 0;
-        break;
+    default: m_dAngle = 0; break;
     }
     FooButton* r = Button(IDC_BTN_ROTATE);
     r->SetResourcePicture(picture, kPictureBackground);

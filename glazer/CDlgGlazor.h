@@ -156,12 +156,12 @@ private:
     int m_nBusy = 0;
 
     // Bound to the controls, in the order of exchange.
-    int m_bProportional = 0;  // 1014
-    int nWpix = 0;            // 1007
-    int nHpix = 0;            // 1019
-    int m_nSuggestWidth = 0;  // 1008
-    int m_nSuggestHeight = 0; // 1023
-    QString m_strMarkName;    // 1022
+    int m_bProportional = 0;   // 1014
+    int nWpix = 0;             // 1007
+    int nHpix = 0;             // 1019
+    int m_nSuggestWidth = 0;   // 1008
+    int m_nSuggestHeight = 0;  // 1023
+    QString m_strMarkName;     // 1022
 
     // What the worker uses, set by the handler that starts it and left alone until it ends.
     std::filesystem::path m_loadPath;

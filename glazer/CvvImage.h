@@ -36,8 +36,8 @@ public:
         QRect fill;              // filled black first when stretched
         QRect target;            // where the picture goes
     };
-    static Placement Fit(int left, int top, int right, int bottom, int imageWidth, int imageHeight,
-                         int sourceWidth, int sourceHeight);
+    static Placement Fit(int left, int top, int right, int bottom, int imageWidth, int imageHeight, int sourceWidth,
+                         int sourceHeight);
 
     // Draws the picture into `rect` (a widget's client rectangle): unscaled when it has the rectangle's
     // size, else stretched into the largest part of the rectangle with the picture's aspect, the rest

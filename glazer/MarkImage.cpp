@@ -49,9 +49,7 @@ void Rotate_90n(const cv::Mat& source, cv::Mat& destination, int angle)
         cv::transpose(source, destination);
         cv::flip(destination, destination, 1);
         break;
-    case 2:
-        cv::flip(source, destination, -1);
-        break;
+    case 2: cv::flip(source, destination, -1); break;
     default:
         cv::transpose(source, destination);
         cv::flip(destination, destination, 0);
@@ -93,19 +91,22 @@ cv::Mat BuildMark(cv::Mat&& twoLevel, int widthPx, int heightPx, int angle, bool
 
     cv::Mat mark(outH, outW, CV_8UC1);
     const int stripes = std::min(outH, std::max(1, cv::getNumThreads()) * 4);
-    cv::parallel_for_(cv::Range(0, outH), [&](const cv::Range& rows) {
-        for (int v = rows.start; v < rows.end; ++v) {
-            std::uint8_t* out = mark.ptr<std::uint8_t>(v);
-            if (v > rows.start && rowOf[v] == rowOf[v - 1]) {
-                // An enlarged mark repeats source rows: copy the row just made.
-                std::memcpy(out, mark.ptr<std::uint8_t>(v - 1), static_cast<size_t>(outW));
-                continue;
+    cv::parallel_for_(
+        cv::Range(0, outH),
+        [&](const cv::Range& rows) {
+            for (int v = rows.start; v < rows.end; ++v) {
+                std::uint8_t* out = mark.ptr<std::uint8_t>(v);
+                if (v > rows.start && rowOf[v] == rowOf[v - 1]) {
+                    // An enlarged mark repeats source rows: copy the row just made.
+                    std::memcpy(out, mark.ptr<std::uint8_t>(v - 1), static_cast<size_t>(outW));
+                    continue;
+                }
+                const std::uint8_t* in = plane.ptr<std::uint8_t>(rowOf[v]);
+                for (int u = 0; u < outW; ++u)
+                    out[u] = in[colOf[u]];
             }
-            const std::uint8_t* in = plane.ptr<std::uint8_t>(rowOf[v]);
-            for (int u = 0; u < outW; ++u)
-                out[u] = in[colOf[u]];
-        }
-    }, stripes);
+        },
+        stripes);
     return mark;
 }
 

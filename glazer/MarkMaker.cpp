@@ -75,8 +75,7 @@ std::string CheckMarkName(const std::string& name)
         return kBadNameText;
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        const bool c1Control = c == 0xC2 && i + 1 < name.size() &&
-                               static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+        const bool c1Control = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
                                static_cast<unsigned char>(name[i + 1]) <= 0x9F;
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c1Control)
             return kBadNameText;
@@ -143,8 +142,8 @@ MarkResult DoCreatePattern(const MarkRequest& request, const LogSink& log)
         // Otsu's method picks the threshold from the histogram (the 0 given is ignored); above it 255.
         cv::threshold(picture, picture, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
         if (log)
-            log("DoCreatePattern-nWpix(" + std::to_string(request.widthPx) + "," +
-                std::to_string(request.heightPx) + ")");
+            log("DoCreatePattern-nWpix(" + std::to_string(request.widthPx) + "," + std::to_string(request.heightPx) +
+                ")");
         const cv::Mat mark = BuildMark(std::move(picture), request.widthPx, request.heightPx,
                                        WholeDegrees(request.angle), request.invert == 1);
         return WriteMarkFiles(request.programFolder, request.markName, mark);

@@ -92,10 +92,7 @@ toff_t SinkSize(thandle_t h)
     return fstat(static_cast<TiffSink*>(h)->fd, &st) == 0 ? static_cast<toff_t>(st.st_size) : 0;
 }
 
-int SinkMap(thandle_t, void**, toff_t*)
-{
-    return 0;
-}
+int SinkMap(thandle_t, void**, toff_t*) { return 0; }
 
 void SinkUnmap(thandle_t, void*, toff_t) {}
 
@@ -110,10 +107,7 @@ int SinkError(TIFF*, void* user, const char* module, const char* fmt, va_list ap
     return 1;  // handled: nothing reaches libtiff's global handler (standard error)
 }
 
-int SinkWarning(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
+int SinkWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
@@ -154,8 +148,8 @@ std::string SaveMarkTiff(const std::filesystem::path& file, const cv::Mat& image
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, SinkError, &sink);
     TIFFOpenOptionsSetWarningHandlerExtR(options, SinkWarning, &sink);
-    TIFF* tif = TIFFClientOpenExt(file.c_str(), "w", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose,
-                                  SinkSize, SinkMap, SinkUnmap, options);
+    TIFF* tif = TIFFClientOpenExt(file.c_str(), "w", &sink, SinkRead, SinkWrite, SinkSeek, SinkClose, SinkSize, SinkMap,
+                                  SinkUnmap, options);
     TIFFOpenOptionsFree(options);
     if (!tif) {
         if (sink.fd >= 0)
@@ -172,8 +166,7 @@ std::string SaveMarkTiff(const std::filesystem::path& file, const cv::Mat& image
               TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
               TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) &&
               TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
-              TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) &&
-              TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
+              TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rows);
     if (ok) {
         const tmsize_t lineSize = TIFFScanlineSize(tif);
         std::vector<std::uint8_t> line(static_cast<size_t>(lineSize > 0 ? lineSize : 0), 0);

@@ -11,19 +11,13 @@ namespace glazer {
 
 namespace {
 
-std::string ErrnoText(int error)
-{
-    return std::system_category().message(error);
-}
+std::string ErrnoText(int error) { return std::system_category().message(error); }
 
 }  // namespace
 
 StagedFile::StagedFile(std::filesystem::path target) : m_target(std::move(target)) {}
 
-StagedFile::~StagedFile()
-{
-    Discard();
-}
+StagedFile::~StagedFile() { Discard(); }
 
 std::string StagedFile::Create()
 {

@@ -78,10 +78,10 @@ bool BCMenu::ModifyODMenu(const QString& text, unsigned id, const QImage& pictur
     if (picture.isNull()) {
         action->setIcon(QIcon());
     } else {
-        const QImage fitted = picture.size() == QSize(kPictureSize, kPictureSize)
-                                  ? picture
-                                  : picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio,
-                                                   Qt::SmoothTransformation);
+        const QImage fitted =
+            picture.size() == QSize(kPictureSize, kPictureSize)
+                ? picture
+                : picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         action->setIcon(QIcon(QPixmap::fromImage(LeaveOutColour(fitted, transparent))));
     }
     return true;

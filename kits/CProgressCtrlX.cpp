@@ -7,10 +7,8 @@
 #include <utility>
 
 CProgressCtrlX::CProgressCtrlX(QWidget* parent)
-    : QProgressBar(parent),
-      m_textOnBar(palette().color(QPalette::HighlightedText)),
-      m_textOnBackground(palette().color(QPalette::WindowText)),
-      m_gradientStart(palette().color(QPalette::Highlight)),
+    : QProgressBar(parent), m_textOnBar(palette().color(QPalette::HighlightedText)),
+      m_textOnBackground(palette().color(QPalette::WindowText)), m_gradientStart(palette().color(QPalette::Highlight)),
       m_gradientEnd(m_gradientStart)
 {
     setTextVisible(false);

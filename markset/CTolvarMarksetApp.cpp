@@ -7,9 +7,8 @@
 
 void CTolvarMarksetApp::RegisterBitmaps()
 {
-    RegisterProgramBitmaps(QStringLiteral("markset"),
-                           {CTolvarMarksetDlg::IDR_MAINFRAME, CTolvarMarksetDlg::IDB_PLUS, CTolvarMarksetDlg::IDB_MINUS,
-                            CTolvarMarksetDlg::IDB_ARROWS});
+    RegisterProgramBitmaps(QStringLiteral("markset"), {CTolvarMarksetDlg::IDR_MAINFRAME, CTolvarMarksetDlg::IDB_PLUS,
+                                                       CTolvarMarksetDlg::IDB_MINUS, CTolvarMarksetDlg::IDB_ARROWS});
 }
 
 bool CTolvarMarksetApp::InitInstance()

@@ -39,7 +39,8 @@ const ui::Template kTemplate{
         {D::IDC_BTN_Y_PLUS, Kind::PushButton, "+", 0, {2, 1}, 0, ui::make<FooButton>},
         {D::IDC_BTN_Y_MINUS, Kind::PushButton, "-", 0, {2, 2}, 0, ui::make<FooButton>},
         {ui::IDOK, Kind::PushButton, "OK", 0, {3, 3, 1, 2}, 0, ui::make<FooButton>},
-    }};
+    },
+};
 
 // The part of the arrows picture that neither arrow touches between them: columns 0 to 130 (left of the
 // upward arrow's shaft) and rows 30 to 115 (below its head, above the leftward arrow's head).
@@ -57,7 +58,7 @@ constexpr double kFixedStepLimitX = 398;
 constexpr COLORREF kSeeThrough = 0xFF00FF;
 
 // The six picture buttons.
-constexpr int kButtons[] = {D::IDC_PICTURE,   D::IDC_BTN_X_PLUS,  D::IDC_BTN_X_MINUS,
+constexpr int kButtons[] = {D::IDC_PICTURE,    D::IDC_BTN_X_PLUS,  D::IDC_BTN_X_MINUS,
                             D::IDC_BTN_Y_PLUS, D::IDC_BTN_Y_MINUS, ui::IDOK};
 
 }  // namespace

@@ -25,7 +25,8 @@ const ui::Template kTemplate{
         {CTolvarNotebellDlg::IDC_PROCESSING, ui::Kind::Label, "", 0, {1, 1}},
         {CTolvarNotebellDlg::IDC_LABEL_REPEAT, ui::Kind::LabelRight, "Job repeat :", 0, {2, 0}},
         {CTolvarNotebellDlg::IDC_REPEAT, ui::Kind::Label, "", 0, {2, 1}},
-    }};
+    },
+};
 
 // The program icon: a small bell.
 QIcon ProgramIcon()
@@ -87,9 +88,7 @@ std::int64_t CTolvarNotebellDlg::OnPopupCommand(const platform::winmsg::CopyData
 {
     const bool hasText = message.bytes.size() >= 2;
     switch (message.dwData) {
-    case PopupClose:
-        EndDialog(ui::IDOK);
-        break;
+    case PopupClose: EndDialog(ui::IDOK); break;
     case PopupShow:
         setAttribute(Qt::WA_ShowWithoutActivating, true);
         show();
@@ -115,8 +114,7 @@ std::int64_t CTolvarNotebellDlg::OnPopupCommand(const platform::winmsg::CopyData
             CenterOnScreen();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

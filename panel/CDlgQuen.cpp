@@ -33,7 +33,8 @@ const ui::Template kTemplate{
         {CDlgQuen::IDC_SAVE, ui::Kind::PushButton, "Save", 0, {0, 6}, 0, ui::make<FooButton>},
         {CDlgQuen::IDC_TAB, ui::Kind::Tab, "", 0, {1, 0, 1, 7}, 0, ui::make<CTabCtrlSSL>},
         {CDlgQuen::IDC_STATUS, ui::Kind::Label, "Static", 0, {2, 0, 1, 7}},
-    }};
+    },
+};
 
 }  // namespace
 
@@ -142,9 +143,9 @@ void CDlgQuen::HandOutFolder()
 
 void CDlgQuen::HandOutAddress()
 {
-    for (CPanelPage* page : std::initializer_list<CPanelPage*>{&m_dlgJob, &m_dlgBandOffset, &m_dlgUniBiOffset,
-                                                               &m_dlgKM512SH, &m_dlgCutter, &m_dlgInkId, &m_dlgPhVCpe,
-                                                               &m_dlgPa, &m_dlgKestOffset, &m_dlgPrintToCut})
+    for (CPanelPage* page :
+         std::initializer_list<CPanelPage*>{&m_dlgJob, &m_dlgBandOffset, &m_dlgUniBiOffset, &m_dlgKM512SH, &m_dlgCutter,
+                                            &m_dlgInkId, &m_dlgPhVCpe, &m_dlgPa, &m_dlgKestOffset, &m_dlgPrintToCut})
         page->SetAddressString(m_strAddress);
 }
 

@@ -5,10 +5,7 @@
 
 #include <QApplication>
 
-void CTolvarQuenApp::RegisterBitmaps()
-{
-    RegisterProgramBitmaps(QStringLiteral("panel"), {CDlgQuen::IDR_MAINFRAME});
-}
+void CTolvarQuenApp::RegisterBitmaps() { RegisterProgramBitmaps(QStringLiteral("panel"), {CDlgQuen::IDR_MAINFRAME}); }
 
 bool CTolvarQuenApp::InitInstance()
 {

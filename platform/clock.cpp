@@ -22,7 +22,8 @@ std::uint32_t SystemTick()
     timespec ts{};
     if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0)
         clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    const std::uint64_t ms =
+        static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
 }
 
@@ -54,14 +55,8 @@ void SetTickSourceForTests(std::function<std::uint32_t()> source)
     g_hooked.store(static_cast<bool>(g_source), std::memory_order_release);
 }
 
-void SetInstantSleepForTests(bool instant)
-{
-    g_instant.store(instant, std::memory_order_release);
-}
+void SetInstantSleepForTests(bool instant) { g_instant.store(instant, std::memory_order_release); }
 
-std::uint64_t SleptForTests()
-{
-    return g_slept.load(std::memory_order_acquire);
-}
+std::uint64_t SleptForTests() { return g_slept.load(std::memory_order_acquire); }
 
 }  // namespace platform::clock

@@ -51,10 +51,7 @@ std::string AnsiCodePage()
     return LocaleCodeset();
 }
 
-bool AnsiIsUtf8()
-{
-    return IsUtf8Name(AnsiCodePage());
-}
+bool AnsiIsUtf8() { return IsUtf8Name(AnsiCodePage()); }
 
 void SetAnsiCodePageForTests(const std::string& name)
 {

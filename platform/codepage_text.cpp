@@ -283,7 +283,8 @@ bool Converter::Encode(std::u16string_view text, std::string& out, char replacem
             out += replacement;
             clean = false;
             const char16_t c = *cursor;
-            const bool pair = c >= 0xD800 && c <= 0xDBFF && cursor + 1 < end && cursor[1] >= 0xDC00 && cursor[1] <= 0xDFFF;
+            const bool pair =
+                c >= 0xD800 && c <= 0xDBFF && cursor + 1 < end && cursor[1] >= 0xDC00 && cursor[1] <= 0xDFFF;
             cursor += pair ? 2 : 1;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }

@@ -114,15 +114,9 @@ bool IsReadOnly(const std::filesystem::path& file)
     return (st.st_mode & S_IWUSR) == 0;
 }
 
-bool SetReadOnly(const std::filesystem::path& file, bool readOnly)
-{
-    return ChangeOwnerWrite(file, !readOnly);
-}
+bool SetReadOnly(const std::filesystem::path& file, bool readOnly) { return ChangeOwnerWrite(file, !readOnly); }
 
-bool ClearAttributes(const std::filesystem::path& file)
-{
-    return ChangeOwnerWrite(file, true);
-}
+bool ClearAttributes(const std::filesystem::path& file) { return ChangeOwnerWrite(file, true); }
 
 std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& folder, const std::string& pattern)
 {
@@ -150,9 +144,8 @@ std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& folder
         entries.push_back({std::move(key), name});
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.key != b.key ? a.key < b.key : a.name < b.name;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.name < b.name; });
     for (Entry& e : entries)
         found.emplace_back(std::move(e.name));
     return found;

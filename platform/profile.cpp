@@ -135,10 +135,9 @@ bool ReadAt(int fd, char* bytes, std::size_t size, std::uint64_t offset, std::si
 // which a regular file's reads never notice. Nothing past the size the file had when it was opened is read.
 void Open(int dirFd, const char* name, OpenFile& file)
 {
-    const files::OpenedFile opened =
-        files::OpenRegularFile(dirFd >= 0 ? dirFd : AT_FDCWD, name, O_RDONLY | O_NONBLOCK);
+    const files::OpenedFile opened = files::OpenRegularFile(dirFd >= 0 ? dirFd : AT_FDCWD, name, O_RDONLY | O_NONBLOCK);
     if (opened.fd < 0) {
-        file.result = opened.OtherKind()        ? LoadResult::NotAFile
+        file.result = opened.OtherKind()       ? LoadResult::NotAFile
                       : opened.error == ENOENT ? LoadResult::Missing
                                                : LoadResult::Failed;
         file.error = opened.error;  // none for a name that is no regular file
@@ -171,10 +170,7 @@ void Open(int dirFd, const char* name, OpenFile& file)
     }
 }
 
-bool IsSpace(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
-}
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
 
 std::u16string_view Trim(std::u16string_view s)
 {
@@ -495,7 +491,7 @@ struct Hit {
     std::u16string value;              // its value without the quotes around it, cut to the size asked for
     bool failed = false;               // the file could not be read to where the answer stands
     int error = 0;
-    bool textEndsLine = true;          // whether the text's last unit ends a line, once the whole text was read
+    bool textEndsLine = true;  // whether the text's last unit ends a line, once the whole text was read
 };
 
 // A value without the pair of matching quotes around it, when it has them.
@@ -513,7 +509,7 @@ std::u16string_view Unquoted(std::u16string_view value)
 // (a read through 50 MB of lines took twice as long).
 template <class T, class OnKey>
 [[gnu::flatten]] Hit WalkSection(const OpenFile& file, ReadBuffer& buffer, LineText& lines, std::u16string_view section,
-                                  OnKey&& onKey)
+                                 OnKey&& onKey)
 {
     TextStream<T> stream(file, buffer);
     Hit hit;
@@ -795,17 +791,10 @@ ReadResult GetStringDetailed(const std::filesystem::path& file, std::u16string_v
         error = hit.error;
         break;
     }
-    case LoadResult::Missing:
-        result = ReadResult::Missing;
-        break;
-    case LoadResult::NotAFile:
-        result = ReadResult::NotAFile;
-        break;
-    case LoadResult::TooLarge:
-        result = ReadResult::TooLarge;
-        break;
-    case LoadResult::Failed:
-        break;
+    case LoadResult::Missing: result = ReadResult::Missing; break;
+    case LoadResult::NotAFile: result = ReadResult::NotAFile; break;
+    case LoadResult::TooLarge: result = ReadResult::TooLarge; break;
+    case LoadResult::Failed: break;
     }
     if (systemError)
         *systemError = error;
@@ -848,16 +837,12 @@ bool ForEachKey(const std::filesystem::path& file, std::u16string_view section, 
 std::string ReadResultText(ReadResult result, int systemError)
 {
     switch (result) {
-    case ReadResult::Ok:
-        return "read";
-    case ReadResult::Missing:
-        return "the file does not exist";
-    case ReadResult::NotAFile:
-        return "the file is not a regular file";
+    case ReadResult::Ok: return "read";
+    case ReadResult::Missing: return "the file does not exist";
+    case ReadResult::NotAFile: return "the file is not a regular file";
     case ReadResult::TooLarge:
         return "the file is larger than a settings file may be (" + std::to_string(kMaxFileSize >> 20) + " MiB)";
-    case ReadResult::IoError:
-        break;
+    case ReadResult::IoError: break;
     }
     return WithReason("the file could not be read", systemError);
 }
@@ -870,8 +855,8 @@ int GetInt(const std::filesystem::path& file, std::u16string_view section, std::
     return ParseInt(text);
 }
 
-WriteResult WriteStringDetailed(const std::filesystem::path& file, std::u16string_view section,
-                                std::u16string_view key, std::u16string_view value, int* systemError)
+WriteResult WriteStringDetailed(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                                std::u16string_view value, int* systemError)
 {
     int ignored = 0;
     int& error = systemError ? *systemError : ignored;
@@ -903,15 +888,10 @@ WriteResult WriteStringDetailed(const std::filesystem::path& file, std::u16strin
     Open(lock.Fd(), name.c_str(), old);
     switch (old.result) {
     case LoadResult::Loaded:
-    case LoadResult::Missing:
-        break;
-    case LoadResult::NotAFile:
-        return WriteResult::NotAFile;
-    case LoadResult::TooLarge:
-        return WriteResult::TooLarge;
-    case LoadResult::Failed:
-        error = old.error;
-        return WriteResult::IoError;
+    case LoadResult::Missing: break;
+    case LoadResult::NotAFile: return WriteResult::NotAFile;
+    case LoadResult::TooLarge: return WriteResult::TooLarge;
+    case LoadResult::Failed: error = old.error; return WriteResult::IoError;
     }
     const bool exists = old.result == LoadResult::Loaded;
     const struct stat& st = old.st;
@@ -978,24 +958,15 @@ bool WriteString(const std::filesystem::path& file, std::u16string_view section,
 std::string WriteResultText(WriteResult result, int systemError)
 {
     switch (result) {
-    case WriteResult::Ok:
-        return "written";
-    case WriteResult::BadName:
-        return "the section or key name is empty or holds a character a name cannot hold";
-    case WriteResult::BadValue:
-        return "the value holds a line break";
-    case WriteResult::NoFolder:
-        return "the file's folder does not exist";
-    case WriteResult::NoAccess:
-        return WithReason("the file's folder cannot be opened", systemError);
-    case WriteResult::NotAFile:
-        return ReadResultText(ReadResult::NotAFile);
-    case WriteResult::TooLarge:
-        return ReadResultText(ReadResult::TooLarge);
-    case WriteResult::ReadOnly:
-        return "the file is read-only";
-    case WriteResult::IoError:
-        break;
+    case WriteResult::Ok: return "written";
+    case WriteResult::BadName: return "the section or key name is empty or holds a character a name cannot hold";
+    case WriteResult::BadValue: return "the value holds a line break";
+    case WriteResult::NoFolder: return "the file's folder does not exist";
+    case WriteResult::NoAccess: return WithReason("the file's folder cannot be opened", systemError);
+    case WriteResult::NotAFile: return ReadResultText(ReadResult::NotAFile);
+    case WriteResult::TooLarge: return ReadResultText(ReadResult::TooLarge);
+    case WriteResult::ReadOnly: return "the file is read-only";
+    case WriteResult::IoError: break;
     }
     return WithReason("the file could not be written", systemError);
 }

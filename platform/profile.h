@@ -44,8 +44,8 @@ constexpr std::size_t kReadBlockBytes = 64 * 1024;
 // characters; nothing when size is 0), or `defaultValue` (without its trailing blanks, and cut the same way)
 // when the file, the section or the key is missing. Only the first section of a name counts, and in it the
 // first key of a name; lines without '=', comment lines (';') and keys before the first section are no keys.
-std::u16string GetString(const std::filesystem::path& file, std::u16string_view section,
-                         std::u16string_view key, std::u16string_view defaultValue, std::size_t size = 128);
+std::u16string GetString(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                         std::u16string_view defaultValue, std::size_t size = 128);
 
 // Hands every key line of the first section named `section` to `onKey`, in the file's order: the key as the
 // file spells it and the value as GetString reads it through a buffer of `size` characters (a key that
@@ -61,16 +61,15 @@ enum class ReadResult { Ok, Missing, NotAFile, TooLarge, IoError };
 // GetString, telling whether the file could be read: Ok when it was (the key may still be missing), Missing
 // when it does not exist; otherwise `value` is the default as well and `systemError`, when given, receives
 // the system's error number behind the failure (0 when there is none).
-ReadResult GetStringDetailed(const std::filesystem::path& file, std::u16string_view section,
-                             std::u16string_view key, std::u16string_view defaultValue, std::size_t size,
-                             std::u16string& value, int* systemError = nullptr);
+ReadResult GetStringDetailed(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view defaultValue, std::size_t size, std::u16string& value,
+                             int* systemError = nullptr);
 // A short English text for a result, with the system's reason when `systemError` is not 0.
 std::string ReadResultText(ReadResult result, int systemError = 0);
 
 // The classic integer call: the value's leading decimal number (optional sign), 0 when the value does not
 // start with one, `defaultValue` when the key is missing or its value is empty.
-int GetInt(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
-           int defaultValue);
+int GetInt(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key, int defaultValue);
 
 // Writes `value` under `key` in `section`. False when the file cannot be written (read-only, missing folder,
 // I/O error) or the value holds CR or LF; the file is then left as it was.
@@ -83,8 +82,8 @@ enum class WriteResult { Ok, BadName, BadValue, NoFolder, NoAccess, NotAFile, To
 // WriteString, telling why it failed. A section or key name is refused when it is empty, holds CR, LF or
 // NUL, a section name when it holds ']', a key name when it holds '=' or begins with '[' or ';'.
 // `systemError`, when given, receives the system's error number behind a failure (0 when there is none).
-WriteResult WriteStringDetailed(const std::filesystem::path& file, std::u16string_view section,
-                                std::u16string_view key, std::u16string_view value, int* systemError = nullptr);
+WriteResult WriteStringDetailed(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
+                                std::u16string_view value, int* systemError = nullptr);
 // A short English text for a result, for messages, with the system's reason when `systemError` is not 0
 // ("the file could not be written: No space left on device").
 std::string WriteResultText(WriteResult result, int systemError = 0);

@@ -119,8 +119,7 @@ std::optional<SendStatus> Connect(const Socket& sock, std::u16string_view title,
         if (::connect(sock.fd(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0)
             return std::nullopt;
         switch (errno) {
-        case EINTR:
-            continue;
+        case EINTR: continue;
         case EAGAIN:
             if (RemainingMs(deadline) == 0)
                 return SendStatus::TimedOut;
@@ -138,10 +137,8 @@ std::optional<SendStatus> Connect(const Socket& sock, std::u16string_view title,
         }
         case ENOENT:
         case ECONNREFUSED:
-        case ENOTSOCK:
-            return SendStatus::NoWindow;
-        default:
-            return SendStatus::Failed;
+        case ENOTSOCK: return SendStatus::NoWindow;
+        default: return SendStatus::Failed;
         }
     }
 }
@@ -173,7 +170,7 @@ std::filesystem::path EndpointFolder()
     if (const char* env = std::getenv("HOME"); env && *env) {
         home = env;
     } else {
-        passwd entry {};
+        passwd entry{};
         passwd* found = nullptr;
         std::vector<char> buffer(16384);
         if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)

@@ -126,11 +126,8 @@ void WindowEndpoint::readFrom(Connection* c)
         c->reader.Feed(chunk.data(), static_cast<std::size_t>(n));
     }
     switch (c->reader.state()) {
-    case wire::RequestReader::State::NeedMore:
-        return;
-    case wire::RequestReader::State::Malformed:
-        drop(c);
-        return;
+    case wire::RequestReader::State::NeedMore: return;
+    case wire::RequestReader::State::Malformed: drop(c); return;
     case wire::RequestReader::State::Complete:
         c->notifier->setEnabled(false);
         m_completed.push_back(c);
@@ -160,8 +157,7 @@ void WindowEndpoint::dispatchCompleted()
             return;  // the handler closed the window
         const auto reply = wire::EncodeReply(result);
         // A sender that gave up already is no concern of ours.
-        [[maybe_unused]] const ssize_t sent =
-            ::send(c->fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        [[maybe_unused]] const ssize_t sent = ::send(c->fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         drop(c);
     }
     m_dispatching = false;

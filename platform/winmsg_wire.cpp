@@ -33,10 +33,7 @@ void Put64(std::uint8_t* p, std::uint64_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::uint16_t Get16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t Get32(const std::uint8_t* p)
 {
@@ -56,8 +53,7 @@ std::uint64_t Get64(const std::uint8_t* p)
 
 bool IsPlain(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-           c == u'_';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
 }
 
 std::uint64_t Fnv1a(std::u16string_view text, std::uint64_t basis)
@@ -79,10 +75,7 @@ void AppendHex(std::string& out, std::uint64_t v, int digits)
         out += kHex[(v >> (4 * i)) & 0xF];
 }
 
-std::string Errno(const char* what)
-{
-    return std::string(what) + ": " + std::strerror(errno);
-}
+std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 bool FillAddress(const std::filesystem::path& path, sockaddr_un& addr)
 {
@@ -248,8 +241,9 @@ std::string CheckFolder(const std::filesystem::path& folder, bool create)
 std::optional<std::filesystem::path> EndpointPath(std::u16string_view title, bool createFolder, std::string* why)
 {
     const std::filesystem::path folder = EndpointFolder();
-    std::string problem = folder.empty() ? "no folder for window messages: neither XDG_RUNTIME_DIR nor a home folder is known"
-                                         : CheckFolder(folder, createFolder);
+    std::string problem = folder.empty()
+                              ? "no folder for window messages: neither XDG_RUNTIME_DIR nor a home folder is known"
+                              : CheckFolder(folder, createFolder);
     std::filesystem::path path = folder / EndpointName(title);
     sockaddr_un addr{};
     if (problem.empty() && !FillAddress(path, addr))

@@ -19,8 +19,8 @@ class PrinterSimulator {
 public:
     struct Options {
         std::string address = "127.0.0.1";  // numeric IPv4 address to listen on
-        std::uint16_t port = 0;              // 0: any free port (see Port())
-        std::filesystem::path dumpFolder;    // empty: no dump
+        std::uint16_t port = 0;             // 0: any free port (see Port())
+        std::filesystem::path dumpFolder;   // empty: no dump
         Switches switches;
     };
 

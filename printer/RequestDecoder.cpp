@@ -12,7 +12,8 @@ struct Shape {
     bool tail;
 };
 
-bool ShapeOf(MsgType type, Shape& shape) {
+bool ShapeOf(MsgType type, Shape& shape)
+{
     switch (type) {
     case MsgType::Hello:
     case MsgType::CancelJob:
@@ -49,18 +50,22 @@ bool ShapeOf(MsgType type, Shape& shape) {
     }
 }
 
-bool DecodePayload(std::span<const std::uint8_t> payload, Request& out) {
+bool DecodePayload(std::span<const std::uint8_t> payload, Request& out)
+{
     Shape shape;
-    if (!ShapeOf(out.type, shape)) return false;
+    if (!ShapeOf(out.type, shape))
+        return false;
     const std::size_t fixed = 4u * static_cast<std::size_t>(shape.ints);
-    if (payload.size() < fixed || (!shape.tail && payload.size() != fixed)) return false;
-    for (int i = 0; i < shape.ints; ++i) out.ints[static_cast<std::size_t>(i)] = pr880::GetI32(payload.data() + 4 * i);
+    if (payload.size() < fixed || (!shape.tail && payload.size() != fixed))
+        return false;
+    for (int i = 0; i < shape.ints; ++i)
+        out.ints[static_cast<std::size_t>(i)] = pr880::GetI32(payload.data() + 4 * i);
     out.bytes = payload.subspan(fixed);
     switch (out.type) {
-    case MsgType::Command:
-        return out.bytes.size() <= pr880::kFrameSize;
+    case MsgType::Command: return out.bytes.size() <= pr880::kFrameSize;
     case MsgType::NPressureKpa:
-        if (out.bytes.size() != 8) return false;
+        if (out.bytes.size() != 8)
+            return false;
         out.real = pr880::GetF64(out.bytes.data());
         out.bytes = {};
         return true;
@@ -69,7 +74,8 @@ bool DecodePayload(std::span<const std::uint8_t> payload, Request& out) {
             return false;
         const auto name = out.bytes.subspan(pr880::kJobHeaderSize);
         out.text.resize(name.size() / 2);
-        for (std::size_t i = 0; i < out.text.size(); ++i) out.text[i] = static_cast<char16_t>(pr880::GetU16(name.data() + 2 * i));
+        for (std::size_t i = 0; i < out.text.size(); ++i)
+            out.text[i] = static_cast<char16_t>(pr880::GetU16(name.data() + 2 * i));
         out.bytes = out.bytes.first(pr880::kJobHeaderSize);
         return true;
     }
@@ -79,8 +85,9 @@ bool DecodePayload(std::span<const std::uint8_t> payload, Request& out) {
 
 }  // namespace
 
-RequestDecoder::Status RequestDecoder::Next(std::span<const std::uint8_t> buffered, Request& out,
-                                            std::size_t& consumed, std::size_t& needed) {
+RequestDecoder::Status RequestDecoder::Next(std::span<const std::uint8_t> buffered, Request& out, std::size_t& consumed,
+                                            std::size_t& needed)
+{
     pr880::MessageHeader header;
     switch (pr880::ParseHeader(buffered, header)) {
     case pr880::HeaderCheck::NeedMore: needed = pr880::kHeaderSize; return Status::NeedMore;

@@ -10,42 +10,46 @@
 
 namespace {
 
-void Usage(std::FILE* to) {
-    std::fputs(
-        "usage: pr880sim [--listen ADDRESS:PORT] [--dump DIR] [--not-ready] [--drop-after N]\n"
-        "                [--stop-after N] [--crc-fail] [--slow MS] [--fail-read ID] [--refuse-cut]\n"
-        "                [--stall-upload STEP]\n"
-        "  --listen ADDRESS:PORT  numeric IPv4 address and port to serve (default 127.0.0.1:18767)\n"
-        "  --dump DIR             write job headers, channel rasters (PBM), cut files and uploads into DIR\n"
-        "  --not-ready            answer not ready and refuse jobs, commands, cuts and test prints\n"
-        "  --drop-after N         close the link once N lines of a job have arrived\n"
-        "  --stop-after N         ask the job to stop once N lines have arrived\n"
-        "  --crc-fail             let every upload end in \"CRC incorrect\"\n"
-        "  --slow MS              wait MS milliseconds before every reply\n"
-        "while answering ready:\n"
-        "  --fail-read ID         let every read of parameter block ID (0-255, decimal or 0x hex) fail\n"
-        "  --refuse-cut           refuse every cut\n"
-        "  --stall-upload STEP    let every upload stop changing at STEP of its progress (0 the CRC check,\n"
-        "                         1-3 erasing at 0, 50, 100 %, 4-8 updating at 0, 25, 50, 75, 100 %,\n"
-        "                         9 complete)\n",
-        to);
+void Usage(std::FILE* to)
+{
+    std::fputs("usage: pr880sim [--listen ADDRESS:PORT] [--dump DIR] [--not-ready] [--drop-after N]\n"
+               "                [--stop-after N] [--crc-fail] [--slow MS] [--fail-read ID] [--refuse-cut]\n"
+               "                [--stall-upload STEP]\n"
+               "  --listen ADDRESS:PORT  numeric IPv4 address and port to serve (default 127.0.0.1:18767)\n"
+               "  --dump DIR             write job headers, channel rasters (PBM), cut files and uploads into DIR\n"
+               "  --not-ready            answer not ready and refuse jobs, commands, cuts and test prints\n"
+               "  --drop-after N         close the link once N lines of a job have arrived\n"
+               "  --stop-after N         ask the job to stop once N lines have arrived\n"
+               "  --crc-fail             let every upload end in \"CRC incorrect\"\n"
+               "  --slow MS              wait MS milliseconds before every reply\n"
+               "while answering ready:\n"
+               "  --fail-read ID         let every read of parameter block ID (0-255, decimal or 0x hex) fail\n"
+               "  --refuse-cut           refuse every cut\n"
+               "  --stall-upload STEP    let every upload stop changing at STEP of its progress (0 the CRC check,\n"
+               "                         1-3 erasing at 0, 50, 100 %, 4-8 updating at 0, 25, 50, 75, 100 %,\n"
+               "                         9 complete)\n",
+               to);
 }
 
 // A whole number from 0 to `max`, decimal, or hexadecimal after "0x".
-bool ParseCount(const char* text, int& out, long max = 1000000000L) {
+bool ParseCount(const char* text, int& out, long max = 1000000000L)
+{
     const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char* digits = hex ? text + 2 : text;
-    if (!std::isxdigit(static_cast<unsigned char>(digits[0]))) return false;
+    if (!std::isxdigit(static_cast<unsigned char>(digits[0])))
+        return false;
     char* end = nullptr;
     const long v = std::strtol(digits, &end, hex ? 16 : 10);
-    if (*end || v < 0 || v > max) return false;
+    if (*end || v < 0 || v > max)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     printer::PrinterSimulator::Options options;
     options.port = 18767;
     for (int i = 1; i < argc; ++i) {
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "pr880sim: bad %s value\n", arg.c_str());
                 return 2;
             }
-            (arg == "--drop-after" ? options.switches.dropAfterLines
+            (arg == "--drop-after"   ? options.switches.dropAfterLines
              : arg == "--stop-after" ? options.switches.stopAfterLines
                                      : options.switches.slowMs) = value;
         } else {

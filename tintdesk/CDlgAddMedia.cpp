@@ -18,7 +18,8 @@ const ui::Template kTemplate{
         {CDlgAddMedia::IDC_EDIT_MEDIA_NAME, Kind::Edit, "", 0, {0, 1, 1, 2}},
         {ui::IDOK, Kind::PushButton, "OK", 0, {1, 1}},
         {ui::IDCANCEL, Kind::PushButton, "Cancel", 0, {1, 2}},
-    }};
+    },
+};
 
 const char* const kEmptyNameText = "Enter a media name.";
 const char* const kBadNameText =

@@ -70,7 +70,8 @@ const ui::Template kTemplate{
         {D::IDC_MEDIA_LIST, Kind::DropDown, "", 0, {14, 1, 1, 2}},
         {D::IDC_SAVE_MEDIA, Kind::PushButton, "Save settings", 0, {14, 3}},
         {D::IDC_DELETE_MEDIA, Kind::PushButton, "Delete media", 0, {14, 4, 1, 2}},
-    }};
+    },
+};
 
 // One ink of the colour mixer: its controls, its key in TintdeskV and in a preset (none for Lc and Lm).
 struct MixerInk {
@@ -114,13 +115,17 @@ const ModeDefaults kModeDefaults[] = {
 const ModeDefaults kOtherModeDefaults{"Default", 100, true, false};
 
 // The order in which a preset's mode flags are applied: the last one set decides.
-const int kPresetModeOrder[] = {D::ModeGloss,       D::ModeSemiGloss,        D::ModeMatte,
-                                D::ModeWaterMark,   D::ModeSuperGlossy,      D::ModeColdFoilGlossy,
-                                D::ModeColdFoilMatte, D::ModeHotFoil};
+const int kPresetModeOrder[] = {D::ModeGloss,       D::ModeSemiGloss,      D::ModeMatte,         D::ModeWaterMark,
+                                D::ModeSuperGlossy, D::ModeColdFoilGlossy, D::ModeColdFoilMatte, D::ModeHotFoil};
 // The preset key of each mode flag, by mode number - 1.
-const char* const kModePresetKeys[] = {"nbGloss",    "nbSemiGloss",       "nbMatte",
-                                       "nbWaterMark", "nbSuperGloss",     "nbHotFoilSleeking",
-                                       "nbColdFoilSleekingGlossy", "nbColdFoilSleekingMatte"};
+const char* const kModePresetKeys[] = {"nbGloss",
+                                       "nbSemiGloss",
+                                       "nbMatte",
+                                       "nbWaterMark",
+                                       "nbSuperGloss",
+                                       "nbHotFoilSleeking",
+                                       "nbColdFoilSleekingGlossy",
+                                       "nbColdFoilSleekingMatte"};
 
 const QString kSection = QStringLiteral("TintdeskV");
 const QString kPresetSection = QStringLiteral("Settings");
@@ -129,9 +134,9 @@ QString Key(const char* key) { return QString::fromLatin1(key); }
 
 }  // namespace
 
-const std::array<int, 8> CDlgSpotV::kModeBoxes{IDC_GLOSS,        IDC_SEMI_GLOSS, IDC_MATTE,
-                                               IDC_WATER_MARK,   IDC_SUPER_GLOSSY, IDC_HOT_FOIL,
-                                               IDC_COLD_FOIL_GLOSSY, IDC_COLD_FOIL_MATTE};
+const std::array<int, 8> CDlgSpotV::kModeBoxes{
+    IDC_GLOSS,    IDC_SEMI_GLOSS,       IDC_MATTE,          IDC_WATER_MARK, IDC_SUPER_GLOSSY,
+    IDC_HOT_FOIL, IDC_COLD_FOIL_GLOSSY, IDC_COLD_FOIL_MATTE};
 
 CDlgSpotV::CDlgSpotV(QWidget* parent) : CSpotPage(kTemplate, parent)
 {
@@ -151,11 +156,16 @@ FooButton* CDlgSpotV::Picture() const { return Item<FooButton>(IDC_PICTURE); }
 
 QString CDlgSpotV::MediaFolder() const { return ProgramFolder() + QStringLiteral("/UserData/MediaType/SpotVSetting/"); }
 
-void CDlgSpotV::CreateMediaFolders() { QDir().mkdir(ProgramFolder() + QStringLiteral("/UserData/MediaType/SpotVSetting")); }
+void CDlgSpotV::CreateMediaFolders()
+{
+    QDir().mkdir(ProgramFolder() + QStringLiteral("/UserData/MediaType/SpotVSetting"));
+}
 
 QString CDlgSpotV::LevelKey() const
 {
-    return m_nPrintMode == 0 ? QStringLiteral("Normal") : m_nPrintMode == 1 ? QStringLiteral("FloodCoat") : QStringLiteral("OverCoat");
+    return m_nPrintMode == 0   ? QStringLiteral("Normal")
+           : m_nPrintMode == 1 ? QStringLiteral("FloodCoat")
+                               : QStringLiteral("OverCoat");
 }
 
 void CDlgSpotV::DoDataExchange(ui::DataExchange& dx)
@@ -265,7 +275,8 @@ void CDlgSpotV::FillMarkList()
     list->InsertColumn(0, QStringLiteral("Mark Name"), CGridListCtrlEx::LVCFMT_LEFT,
                        list->minimumWidth() - 2 * list->frameWidth());
     list->DeleteAllItems();
-    m_markFiles = FilesWithExtension(ProgramFolder() + QStringLiteral("/TestPattern/Varnish/Preview"), QStringLiteral("JPG"));
+    m_markFiles =
+        FilesWithExtension(ProgramFolder() + QStringLiteral("/TestPattern/Varnish/Preview"), QStringLiteral("JPG"));
     for (const QString& name : m_markFiles)
         list->InsertItem(list->GetItemCount(), name.left(name.size() - 4));
     m_nMarkRow = -1;
@@ -274,7 +285,8 @@ void CDlgSpotV::FillMarkList()
 void CDlgSpotV::ShowMarkPicture(int row)
 {
     const QString folder = ProgramFolder() + QStringLiteral("/TestPattern/Varnish/Preview/");
-    const QString path = row >= 0 && row < m_markFiles.size() ? folder + m_markFiles[row] : folder + QStringLiteral("Default.jpg");
+    const QString path =
+        row >= 0 && row < m_markFiles.size() ? folder + m_markFiles[row] : folder + QStringLiteral("Default.jpg");
     m_strShownPicture = ShowFilePicture(*Picture(), path) ? path : QString();
 }
 
@@ -364,7 +376,8 @@ void CDlgSpotV::SetVarnishMode(int mode, bool keep)
     EnableItem(IDC_MARK_LIST, true);
     SelectMarkByName(m_strMarkName);
 
-    const bool markChosen = mode == ModeWaterMark || mode == ModeSuperGlossy || (IsPrimer() && mode == ModeColdFoilMatte);
+    const bool markChosen =
+        mode == ModeWaterMark || mode == ModeSuperGlossy || (IsPrimer() && mode == ModeColdFoilMatte);
     for (int id : {IDC_MARK_LIST, IDC_PICTURE, IDC_INK_LEVEL})
         EnableItem(id, markChosen);
 
@@ -508,7 +521,9 @@ bool CDlgSpotV::SaveMedia(const QString& name)
     m_strMarkName = ChosenMarkName();
     const QString file = MediaFile(name);
     bool ok = true;
-    const auto write = [&](const char* key, int value) { ok = WriteSettingInt(file, kPresetSection, Key(key), value) && ok; };
+    const auto write = [&](const char* key, int value) {
+        ok = WriteSettingInt(file, kPresetSection, Key(key), value) && ok;
+    };
     for (int mode : {ModeGloss, ModeSemiGloss, ModeMatte, ModeWaterMark, ModeSuperGlossy})
         write(kModePresetKeys[mode - 1], m_bMode[static_cast<size_t>(mode - 1)]);
     write("nbSkipPrintColorData", m_bSkipPrintColorData);
@@ -543,7 +558,8 @@ void CDlgSpotV::ReadMedia(const QString& name)
     std::array<int, kShownInks> inks{};
     for (int i = 0; i < kShownInks; ++i)
         inks[static_cast<size_t>(i)] = read(kMixer[i].presetKey, 0);
-    const QString markName = ReadSettingText(file, kPresetSection, QStringLiteral("MarkName"), QStringLiteral("Default"));
+    const QString markName =
+        ReadSettingText(file, kPresetSection, QStringLiteral("MarkName"), QStringLiteral("Default"));
 
     // Each rule clears the boxes of the flags before it, so the last flag set decides.
     for (int mode : kPresetModeOrder) {

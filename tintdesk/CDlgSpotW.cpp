@@ -24,7 +24,10 @@ const ui::Template kTemplate{
     230,
     {
         {D::IDC_STATIC_WHITE_MODE, Kind::Label, "White Mode :", 0, {0, 0, 1, 3}},
-        {D::IDC_UNI_DIRECTION, Kind::CheckBox, "High quality color layer printing: print color layer by uni-direction", 0,
+        {D::IDC_UNI_DIRECTION,
+         Kind::CheckBox,
+         "High quality color layer printing: print color layer by uni-direction",
+         0,
          {1, 0, 1, 8}},
         {D::IDC_CLEAN_NORMAL, Kind::CheckBox, "Enable normal clean before print color layer", 0, {2, 0, 1, 8}},
         {D::IDC_WHITE_OVERPRINT, Kind::CheckBox, "White Ink Overprint", 0, {3, 0, 1, 3}},
@@ -60,7 +63,8 @@ const ui::Template kTemplate{
         {D::IDC_MEDIA_LIST, Kind::DropDown, "", 0, {12, 3, 1, 2}},
         {D::IDC_SAVE_MEDIA, Kind::PushButton, "Save settings", 0, {12, 5, 1, 2}},
         {D::IDC_DELETE_MEDIA, Kind::PushButton, "Delete media", 0, {12, 7}},
-    }};
+    },
+};
 
 const QString kWhiteSection = QStringLiteral("TintdeskW");
 const QString kVarnishSection = QStringLiteral("TintdeskV");
@@ -106,13 +110,15 @@ void CDlgSpotW::CreateMediaFolders()
 
 void CDlgSpotW::SetMediaLabel()
 {
-    SetDlgItemText(IDC_MEDIA_LABEL,
-                   m_nImgWDpi == 720 ? QStringLiteral("Media type 720x1440 :") : QStringLiteral("Media type 1440x1440 :"));
+    SetDlgItemText(IDC_MEDIA_LABEL, m_nImgWDpi == 720 ? QStringLiteral("Media type 720x1440 :")
+                                                      : QStringLiteral("Media type 1440x1440 :"));
 }
 
 QString CDlgSpotW::WhiteKey() const
 {
-    return m_nBasePrint == 0 ? QStringLiteral("Normal") : m_nBasePrint == 2 ? QStringLiteral("OverCoat") : QStringLiteral("FloodCoat");
+    return m_nBasePrint == 0   ? QStringLiteral("Normal")
+           : m_nBasePrint == 2 ? QStringLiteral("OverCoat")
+                               : QStringLiteral("FloodCoat");
 }
 
 QString CDlgSpotW::VarnishWorkFlowSection() const
@@ -142,8 +148,9 @@ bool CDlgSpotW::OnInitDialog()
 {
     CSpotPage::OnInitDialog();
     Picture()->setMinimumSize(240, 160);  // the braille pictures' size
-    for (int id : std::initializer_list<int>{IDC_OVERPRINT_LEVEL, IDC_BRAILLE_THICKNESS, IDC_VARNISH_LEVEL,
-                                             IDC_LAYER_THICKNESS, IDC_BRAILLE_PRINT_MODE, IDC_MEDIA_LIST, IDC_SIGN_COLOR})
+    for (int id :
+         std::initializer_list<int>{IDC_OVERPRINT_LEVEL, IDC_BRAILLE_THICKNESS, IDC_VARNISH_LEVEL, IDC_LAYER_THICKNESS,
+                                    IDC_BRAILLE_PRINT_MODE, IDC_MEDIA_LIST, IDC_SIGN_COLOR})
         SetEditReadOnly(id, true);
 
     for (int step = 1; step <= 8; ++step)
@@ -197,7 +204,8 @@ void CDlgSpotW::ReadSpotWSetting()
     m_nImgWDpi = ReadSettingInt(machine, QStringLiteral("TintdeskApp"), QStringLiteral("ImgWDpi"), 720);
     FillOverprintLevels(m_nPrePrintMode);
 
-    m_bCleanNormal = ReadSettingInt(machine, QStringLiteral("AdvanceSettings"), QStringLiteral("EnableCleanNormal"), 0) != 0;
+    m_bCleanNormal =
+        ReadSettingInt(machine, QStringLiteral("AdvanceSettings"), QStringLiteral("EnableCleanNormal"), 0) != 0;
     m_nWhitePercent = ReadSettingInt(media, kWhiteSection, WhiteKey(), 100);
     const int threeLayers = ReadSettingInt(media, kWhiteSection, QStringLiteral("ThreeLayers"), 0);
     m_nWhiteMode = ReadSettingInt(media, kWhiteSection, QStringLiteral("WhiteMode"), WhiteOverprint);
@@ -222,8 +230,8 @@ void CDlgSpotW::ReadSpotWSetting()
     EnableItem(IDC_THREE_LAYERS, m_nPrePrintMode != 1);
     m_bThreeLayers = 0;
 
-    const int byWhiteMode = m_nWhiteMode == WhiteBraille || m_nWhiteMode == WhiteMultipleLayers ? m_nWhiteMode
-                                                                                                 : WhiteOverprint;
+    const int byWhiteMode =
+        m_nWhiteMode == WhiteBraille || m_nWhiteMode == WhiteMultipleLayers ? m_nWhiteMode : WhiteOverprint;
     if (m_nPrintMode >= 0 && m_nPrintMode <= 2) {
         for (int id : {IDC_STATIC_VARNISH_LEVEL, IDC_VARNISH_LEVEL, IDC_ENABLE_UV_PRECURE})
             ShowItem(id, false);
@@ -235,7 +243,8 @@ void CDlgSpotW::ReadSpotWSetting()
     } else if (m_nPrintMode == 3) {
         for (int id : {IDC_STATIC_VARNISH_LEVEL, IDC_VARNISH_LEVEL, IDC_ENABLE_UV_PRECURE})
             ShowItem(id, true);
-        SetCurSel(IDC_VARNISH_LEVEL, ReadSettingInt(media, VarnishWorkFlowSection(), QStringLiteral("Step1_InkP"), 100) / 100);
+        SetCurSel(IDC_VARNISH_LEVEL,
+                  ReadSettingInt(media, VarnishWorkFlowSection(), QStringLiteral("Step1_InkP"), 100) / 100);
         SetCurSel(IDC_OVERPRINT_LEVEL, 0);
         SetCurSel(IDC_BRAILLE_THICKNESS, 0);
         SetCurSel(IDC_LAYER_THICKNESS, 0);
@@ -293,8 +302,9 @@ int CDlgSpotW::BrailleLayers() const { return BrailleLayers(GetCurSel(IDC_BRAILL
 
 void CDlgSpotW::ShowBraillePicture(int index)
 {
-    const QString path = ProgramFolder() + (index == 0 ? QStringLiteral("/TestPattern/Varnish/Preview/Braille/BrailleFlat.jpg")
-                                                       : QStringLiteral("/TestPattern/Varnish/Preview/Braille/BrailleArc.jpg"));
+    const QString path =
+        ProgramFolder() + (index == 0 ? QStringLiteral("/TestPattern/Varnish/Preview/Braille/BrailleFlat.jpg")
+                                      : QStringLiteral("/TestPattern/Varnish/Preview/Braille/BrailleArc.jpg"));
     m_strShownPicture = ShowFilePicture(*Picture(), path) ? path : QString();
 }
 
@@ -386,8 +396,10 @@ void CDlgSpotW::SaveSpotWSetting(bool cancelled)
         if (const int index = GetCurSel(IDC_BRAILLE_THICKNESS); index >= 0) {
             thickness = index + 3;
             const bool flat = braillePrintMode == 1;
-            const QString section = m_nImgWDpi == 720 ? (flat ? QStringLiteral("TintdeskWBrailleY720") : QStringLiteral("TintdeskWBrailleArcY720"))
-                                                      : (flat ? QStringLiteral("TintdeskWBrailleY1440") : QStringLiteral("TintdeskWBrailleArcY1440"));
+            const QString section =
+                m_nImgWDpi == 720
+                    ? (flat ? QStringLiteral("TintdeskWBrailleY720") : QStringLiteral("TintdeskWBrailleArcY720"))
+                    : (flat ? QStringLiteral("TintdeskWBrailleY1440") : QStringLiteral("TintdeskWBrailleArcY1440"));
             whitePercent = ReadSettingInt(media, section, QStringLiteral("P0%1").arg(thickness), 100);
         }
         whiteMode = WhiteBraille;
@@ -431,7 +443,9 @@ bool CDlgSpotW::SaveMedia(const QString& name)
 {
     const QString file = MediaFile(name);
     bool ok = true;
-    const auto write = [&](const char* key, int value) { ok = WriteSettingInt(file, kPresetSection, Key(key), value) && ok; };
+    const auto write = [&](const char* key, int value) {
+        ok = WriteSettingInt(file, kPresetSection, Key(key), value) && ok;
+    };
     write("nbWhiteInkP", m_bOverprint);
     write("nbBrailleSign", m_bBraille);
     write("nbMultipleLayers", m_bMultipleLayers);

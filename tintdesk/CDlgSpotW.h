@@ -116,13 +116,13 @@ private:
     int m_nWhiteMode = WhiteOverprint;
 
     // Bound to the controls.
-    int m_bOverprint = 0;       // 1008
-    int m_bBraille = 0;         // 1009
-    int m_bMultipleLayers = 0;  // 1010
-    int m_bThreeLayers = 0;     // 1006
-    int m_bEnableUvPrecure = 0; // 1034
-    int m_bUniDirection = 0;    // 1044
-    int m_bCleanNormal = 0;     // 1045
-    int m_bFullWhiteBase = 0;   // 1013
+    int m_bOverprint = 0;                 // 1008
+    int m_bBraille = 0;                   // 1009
+    int m_bMultipleLayers = 0;            // 1010
+    int m_bThreeLayers = 0;               // 1006
+    int m_bEnableUvPrecure = 0;           // 1034
+    int m_bUniDirection = 0;              // 1044
+    int m_bCleanNormal = 0;               // 1045
+    int m_bFullWhiteBase = 0;             // 1013
     std::array<int, kLayers> m_bLayer{};  // 1056 to 1061
 };

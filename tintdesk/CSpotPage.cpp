@@ -174,7 +174,8 @@ void CSpotPage::OnBnClickedDeleteMedia()
     // Only a file of the folder itself: the name is one the folder scan gave, and never a link or a folder.
     const std::filesystem::path file = Path(MediaFile(name));
     std::error_code ec;
-    if (!name.contains(QLatin1Char('/')) && std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) &&
+    if (!name.contains(QLatin1Char('/')) &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)) &&
         !std::filesystem::remove(file, ec)) {
         ui::AfxMessageBox(QStringLiteral("%1 could not be deleted.").arg(MediaFile(name)), ui::MB_ICONERROR);
     }

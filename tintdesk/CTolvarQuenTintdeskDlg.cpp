@@ -23,7 +23,8 @@ const ui::Template kTemplate{
         {D::IDC_TAB, ui::Kind::Tab, "", 0, {0, 0, 1, 3}, 0, ui::make<CTabCtrlSSL>},
         {D::IDC_SAVE, ui::Kind::PushButton, "Save", 0, {1, 1}, 0, ui::make<FooButton>},
         {D::IDC_CANCEL, ui::Kind::PushButton, "Cancel", 0, {1, 2}, 0, ui::make<FooButton>},
-    }};
+    },
+};
 
 const QString kHostSection = QStringLiteral("TintdeskApp");
 
@@ -59,7 +60,8 @@ bool CTolvarQuenTintdeskDlg::OnInitDialog()
     m_nPrintMode = ReadSettingInt(machine, kHostSection, QStringLiteral("PrintMode"), 0);
     m_nRotaryAttached = ReadSettingInt(machine, kHostSection, QStringLiteral("RotaryAttached"), 0);
     m_nBasePrint = ReadSettingInt(machine, kHostSection, QStringLiteral("BasePrint"), 0);
-    m_nUsePrimerPrintVarnish = ReadSettingInt(machine, QStringLiteral("MBParameters"), QStringLiteral("UsePrimerPrintVarnish"), 0);
+    m_nUsePrimerPrintVarnish =
+        ReadSettingInt(machine, QStringLiteral("MBParameters"), QStringLiteral("UsePrimerPrintVarnish"), 0);
 
     if (m_nShow <= 0) {
         EndDialog(ui::IDOK);

@@ -24,8 +24,8 @@ enum class HeadRegister : std::uint16_t {
     DALL = 0x04,
     HighPulseWidth = 0x06,
     HighPulseDelay = 0x08,
-    FiveTOffset = 0x0A,  // the settings key 5TOffset
-    HeaterCode = 0x0C,  // the code of a temperature: TemperatureToHeaterCode (panel/machine/HeadDriveCodes.h)
+    FiveTOffset = 0x0A,    // the settings key 5TOffset
+    HeaterCode = 0x0C,     // the code of a temperature: TemperatureToHeaterCode (panel/machine/HeadDriveCodes.h)
     TemperatureAd = 0x0E,  // read only
     DARH = 0x12,
     DARL = 0x14,

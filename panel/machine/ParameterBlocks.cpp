@@ -7,27 +7,34 @@ namespace {
 using K = WordKind;
 
 // A signed pair at the same word both ways.
-constexpr BlockValue Pair(const char* key, int word, double scale = 1, int head = -1) {
+constexpr BlockValue Pair(const char* key, int word, double scale = 1, int head = -1)
+{
     return {key, head, K::Pair, word, K::Pair, word, scale};
 }
 // An unsigned word at the same word both ways.
-constexpr BlockValue Word(const char* key, int word, double scale = 1) {
+constexpr BlockValue Word(const char* key, int word, double scale = 1)
+{
     return {key, -1, K::Word, word, K::Word, word, scale};
 }
-constexpr BlockValue ReplyWord(const char* key, int word, double scale = 1) {
+constexpr BlockValue ReplyWord(const char* key, int word, double scale = 1)
+{
     return {key, -1, K::Word, word, K::None, -1, scale};
 }
-constexpr BlockValue ReplyPair(const char* key, int word, double scale = 1) {
+constexpr BlockValue ReplyPair(const char* key, int word, double scale = 1)
+{
     return {key, -1, K::Pair, word, K::None, -1, scale};
 }
-constexpr BlockValue WritePair(const char* key, int word, double scale = 1) {
+constexpr BlockValue WritePair(const char* key, int word, double scale = 1)
+{
     return {key, -1, K::None, -1, K::Pair, word, scale};
 }
 
 // Eight heads, head h in words 2h and 2h + 1.
-constexpr std::array<BlockValue, 8> EightHeads(const char* key, double scale) {
+constexpr std::array<BlockValue, 8> EightHeads(const char* key, double scale)
+{
     std::array<BlockValue, 8> values{};
-    for (int h = 0; h < 8; ++h) values[static_cast<std::size_t>(h)] = Pair(key, 2 * h, scale, h);
+    for (int h = 0; h < 8; ++h)
+        values[static_cast<std::size_t>(h)] = Pair(key, 2 * h, scale, h);
     return values;
 }
 
@@ -42,7 +49,8 @@ constexpr BlockValue kDefaultRVoltage[] = {Word("DefaultRVoltage", 1, 10)};
 
 // Four heads of a group, four words each: MaxT, MaxTDs, DropSpeed, MinTDs. The reply has them from word 0,
 // the write frame from word 1 (its word 0 is the group).
-constexpr std::array<BlockValue, 16> DriveTableValues() {
+constexpr std::array<BlockValue, 16> DriveTableValues()
+{
     std::array<BlockValue, 16> values{};
     const char* keys[4] = {"Head%dMaxT", "Head%dMaxTDs", "DefaultDropSpeed", "Head%dMinTDs"};
     const double scales[4] = {1, 100, 10, 100};
@@ -55,9 +63,11 @@ constexpr std::array<BlockValue, 16> DriveTableValues() {
 }
 constexpr auto kDriveTable = DriveTableValues();
 
-constexpr std::array<BlockValue, 8> VersionValues() {
+constexpr std::array<BlockValue, 8> VersionValues()
+{
     std::array<BlockValue, 8> values{};
-    for (int i = 0; i < 8; ++i) values[static_cast<std::size_t>(i)] = ReplyWord("", i);
+    for (int i = 0; i < 8; ++i)
+        values[static_cast<std::size_t>(i)] = ReplyWord("", i);
     return values;
 }
 constexpr auto kVersionWords = VersionValues();
@@ -69,21 +79,21 @@ constexpr BlockValue kSingleAmcDist[] = {WritePair("SingleAmcDistX", 0), WritePa
 constexpr BlockValue kColorOrderSetting[] = {{"ColorOrderSetting", -1, K::Pair, 0, K::Word, 0, 1}};
 constexpr BlockValue kCappingCaliOffset[] = {Pair("CappingCaliOffset", 0)};
 // The power strength reads back as a word in word 6 and is written as a pair in words 4-5.
-constexpr BlockValue kKestMedia[] = {Pair("KestMediaAdjustX", 0), Pair("KestMediaAdjustY", 2),
-                                     {"KestPowerStrength", -1, K::Word, 6, K::Pair, 4, 1}};
+constexpr BlockValue kKestMedia[] = {
+    Pair("KestMediaAdjustX", 0), Pair("KestMediaAdjustY", 2), {"KestPowerStrength", -1, K::Word, 6, K::Pair, 4, 1}};
 constexpr BlockValue kAmcCaliOffset[] = {Pair("AmcCaliOffset", 0)};
 constexpr BlockValue kHardScale[] = {Pair("HardScaleX", 0), Pair("HardScaleY", 2)};
 constexpr BlockValue kKestOffset[] = {Pair("KestOffsetX", 0), Pair("KestOffsetY", 2)};
-constexpr BlockValue kUvLamp[] = {Pair("UvLLLampWRs", 0),  Pair("UvLLLampWLs", 2),  Pair("UvLRLampWRs", 4),
-                                  Pair("UvLRLampWLs", 6),  Pair("UvRLLampWRs", 8),  Pair("UvRLLampWLs", 10),
+constexpr BlockValue kUvLamp[] = {Pair("UvLLLampWRs", 0),  Pair("UvLLLampWLs", 2), Pair("UvLRLampWRs", 4),
+                                  Pair("UvLRLampWLs", 6),  Pair("UvRLLampWRs", 8), Pair("UvRLLampWLs", 10),
                                   Pair("UvRRLampWRs", 12), Pair("UvRRLampWLs", 14)};
 constexpr BlockValue kMediaPosCali[] = {Pair("MediaPosCaliX", 0), Pair("MediaPosCaliY", 2)};
-constexpr BlockValue kMediaTable[] = {ReplyWord("MediaW%d", 0),     ReplyWord("MediaL%d", 1),
-                                      ReplyWord("MediaH%d", 2),     ReplyPair("MediaPhGap%d", 3),
-                                      ReplyPair("MediaPosX%d", 5),  ReplyPair("MediaPosY%d", 7)};
-constexpr BlockValue kRotaryTable[] = {ReplyWord("RotaryW%d", 0),    ReplyWord("RotaryL%d", 1),
-                                       ReplyWord("RotaryH%d", 2),    ReplyPair("RotaryPhGap%d", 3),
-                                       ReplyPair("RotaryPosX%d", 5), ReplyPair("RotaryPosY%d", 7),
+constexpr BlockValue kMediaTable[] = {ReplyWord("MediaW%d", 0),    ReplyWord("MediaL%d", 1),
+                                      ReplyWord("MediaH%d", 2),    ReplyPair("MediaPhGap%d", 3),
+                                      ReplyPair("MediaPosX%d", 5), ReplyPair("MediaPosY%d", 7)};
+constexpr BlockValue kRotaryTable[] = {ReplyWord("RotaryW%d", 0),       ReplyWord("RotaryL%d", 1),
+                                       ReplyWord("RotaryH%d", 2),       ReplyPair("RotaryPhGap%d", 3),
+                                       ReplyPair("RotaryPosX%d", 5),    ReplyPair("RotaryPosY%d", 7),
                                        ReplyWord("RotaryDiameter%d", 9)};
 constexpr BlockValue kRotaryPosCali[] = {Pair("RotaryPosCaliX", 0), Pair("RotaryPosCaliY", 2)};
 // Written twice, as the pairs in words 0-1 and 2-3; the sender's flag follows in word 4.
@@ -124,32 +134,40 @@ const ParameterBlock AmcLightModeDist{"AmcLightModeDist", 0x28, 0x4A, I::None, -
 const ParameterBlock PrintSpeedLevel{"PrintSpeedLevel", 0x32, 0x5F, I::None, -1, kPrintSpeedLevel};
 }  // namespace blocks
 
-std::span<const ParameterBlock* const> AllParameterBlocks() {
+std::span<const ParameterBlock* const> AllParameterBlocks()
+{
     using namespace blocks;
-    static const ParameterBlock* const all[] = {
-        &DefaultHeadOffset, &HeadOffsetHighSpeed, &HeadBackOffsetHighSpeed, &StartZeroPoint, &DefaultDropSpeed,
-        &DefaultLVoltage,   &DriveTable,          &VersionWords,            &DefaultRVoltage, &SsCaliOffset,
-        &PhToEdgeDist,      &ColorOrderSetting,   &CappingCaliOffset,       &KestMedia,       &AmcCaliOffset,
-        &HardScale,         &KestOffset,          &UvLamp,                  &MediaPosCali,    &MediaTable,
-        &RotaryTable,       &RotaryPosCali,       &XPulseToMmR2R,           &AmcLightModeDist, &PrintSpeedLevel,
-        &SingleAmcDist};
+    static const ParameterBlock* const all[] = {&DefaultHeadOffset, &HeadOffsetHighSpeed, &HeadBackOffsetHighSpeed,
+                                                &StartZeroPoint,    &DefaultDropSpeed,    &DefaultLVoltage,
+                                                &DriveTable,        &VersionWords,        &DefaultRVoltage,
+                                                &SsCaliOffset,      &PhToEdgeDist,        &ColorOrderSetting,
+                                                &CappingCaliOffset, &KestMedia,           &AmcCaliOffset,
+                                                &HardScale,         &KestOffset,          &UvLamp,
+                                                &MediaPosCali,      &MediaTable,          &RotaryTable,
+                                                &RotaryPosCali,     &XPulseToMmR2R,       &AmcLightModeDist,
+                                                &PrintSpeedLevel,   &SingleAmcDist};
     return all;
 }
 
-const ParameterBlock* FindBlockByReadId(int readId) {
+const ParameterBlock* FindBlockByReadId(int readId)
+{
     for (const ParameterBlock* b : AllParameterBlocks())
-        if (readId >= 0 && b->readId == readId) return b;
+        if (readId >= 0 && b->readId == readId)
+            return b;
     return nullptr;
 }
 
-const ParameterBlock* FindBlockByWriteId(int writeId) {
+const ParameterBlock* FindBlockByWriteId(int writeId)
+{
     for (const ParameterBlock* b : AllParameterBlocks())
-        if (writeId >= 0 && b->writeId == writeId) return b;
+        if (writeId >= 0 && b->writeId == writeId)
+            return b;
     return nullptr;
 }
 
 namespace {
-bool EncodeValue(CommandFrame& frame, WordKind kind, int word, double value, double scale) {
+bool EncodeValue(CommandFrame& frame, WordKind kind, int word, double value, double scale)
+{
     switch (kind) {
     case WordKind::Word: return frame.SetUnsigned(word, value, scale);
     case WordKind::Pair: return frame.SetSigned(word, value, scale);
@@ -160,20 +178,26 @@ bool EncodeValue(CommandFrame& frame, WordKind kind, int word, double value, dou
 }  // namespace
 
 bool EncodeBlock(const ParameterBlock& block, CommandFrame& frame, std::span<const double> values, int index,
-                 int senderValue) {
+                 int senderValue)
+{
     frame.Clear();
-    if (values.size() != block.values.size()) return false;
-    if (block.index != BlockIndex::None) frame.SetWord(0, static_cast<std::uint16_t>(index));
-    if (block.senderWord >= 0) frame.SetWord(block.senderWord, static_cast<std::uint16_t>(senderValue));
+    if (values.size() != block.values.size())
+        return false;
+    if (block.index != BlockIndex::None)
+        frame.SetWord(0, static_cast<std::uint16_t>(index));
+    if (block.senderWord >= 0)
+        frame.SetWord(block.senderWord, static_cast<std::uint16_t>(senderValue));
     for (std::size_t i = 0; i < values.size(); ++i) {
         const BlockValue& v = block.values[i];
         EncodeValue(frame, v.writeKind, v.writeWord, values[i], v.scale);
-        if (v.writeWord2 >= 0) EncodeValue(frame, v.writeKind, v.writeWord2, values[i], v.scale);
+        if (v.writeWord2 >= 0)
+            EncodeValue(frame, v.writeKind, v.writeWord2, values[i], v.scale);
     }
     return !frame.OutOfRange();
 }
 
-std::vector<double> DecodeBlock(const ParameterBlock& block, const CommandFrame& frame) {
+std::vector<double> DecodeBlock(const ParameterBlock& block, const CommandFrame& frame)
+{
     std::vector<double> values;
     values.reserve(block.values.size());
     for (const BlockValue& v : block.values) {
@@ -187,14 +211,20 @@ std::vector<double> DecodeBlock(const ParameterBlock& block, const CommandFrame&
 }
 
 bool WriteBlock(const ParameterBlock& block, CommandFrame& frame, std::span<const double> values, int index,
-                int senderValue) {
-    if (block.writeId < 0) return false;
+                int senderValue)
+{
+    if (block.writeId < 0)
+        return false;
     return EncodeBlock(block, frame, values, index, senderValue) && frame.Write(block.writeId);
 }
 
-std::optional<std::vector<double>> ReadBlock(const ParameterBlock& block, CommandFrame& frame, int index) {
-    if (block.readId < 0) return std::nullopt;
-    if (block.index != BlockIndex::None) frame.SetWord(0, static_cast<std::uint16_t>(index));
-    if (!frame.Read(block.readId)) return std::nullopt;
+std::optional<std::vector<double>> ReadBlock(const ParameterBlock& block, CommandFrame& frame, int index)
+{
+    if (block.readId < 0)
+        return std::nullopt;
+    if (block.index != BlockIndex::None)
+        frame.SetWord(0, static_cast<std::uint16_t>(index));
+    if (!frame.Read(block.readId))
+        return std::nullopt;
     return DecodeBlock(block, frame);
 }

@@ -47,7 +47,8 @@ const ui::Template kTemplate{
         {Page::IDC_SAVE, Kind::PushButton, "Save", ui::Hidden, {11, 0}, 0, make<FooButton>},
         {Page::IDC_TEST_PRINT, Kind::PushButton, "Test Print", ui::Hidden, {11, 1}, 0, make<FooButton>},
         {Page::IDC_STATUS, Kind::Label, "", ui::Hidden, {12, 0, 1, 4}},
-    }};
+    },
+};
 
 // The controls of the version words 0..7: the KEST board's word (4) comes before the engine boards'.
 constexpr int kVersionControls[8] = {Page::IDC_MOTION_FW, Page::IDC_MOTION_FPGA, Page::IDC_INK_ID_1,
@@ -136,7 +137,10 @@ void CDlgBandOffset::OnBnClickedTestPrint()
     StartWorker([this] { TestPrintThreadProc(); });
 }
 
-void CDlgBandOffset::OnBnClickedRead() { StartWorker([this] { ReadThreadProc(); }); }
+void CDlgBandOffset::OnBnClickedRead()
+{
+    StartWorker([this] { ReadThreadProc(); });
+}
 
 // ---- the workers
 
@@ -144,10 +148,7 @@ int CDlgBandOffset::ConnectStep() { return EngineConnectStep(*this, m_nOpenResul
 
 void CDlgBandOffset::CloseStep() { EngineCloseStep(m_nOpenResult); }
 
-void CDlgBandOffset::TestPrintThreadProc()
-{
-    TestPatternThreadProc(*this, m_nOpenResult, IDC_STATUS, m_nCommand);
-}
+void CDlgBandOffset::TestPrintThreadProc() { TestPatternThreadProc(*this, m_nOpenResult, IDC_STATUS, m_nCommand); }
 
 void CDlgBandOffset::ReadThreadProc()
 {

@@ -58,7 +58,12 @@ const ui::Template kTemplate{
 
         // Negative pressure and the engine board version: jobs of the worker.
         {Page::IDC_GROUP_PRESSURE, Kind::GroupBox, "Negtive Pressure", 0, {13, 0, 1, 7}},
-        {Page::IDC_RESET_TO_ZERO, Kind::PushButton, "Reset to Zero", 0, {0, 0}, Page::IDC_GROUP_PRESSURE,
+        {Page::IDC_RESET_TO_ZERO,
+         Kind::PushButton,
+         "Reset to Zero",
+         0,
+         {0, 0},
+         Page::IDC_GROUP_PRESSURE,
          make<FooButton>},
         {Page::IDC_SET_KPA, Kind::PushButton, "Set kPa", 0, {0, 1}, Page::IDC_GROUP_PRESSURE, make<FooButton>},
         {Page::IDC_KPA, Kind::Edit, "", 0, {0, 2}, Page::IDC_GROUP_PRESSURE},
@@ -70,7 +75,8 @@ const ui::Template kTemplate{
         {Page::IDC_LABEL_CONNECT, Kind::Label, "Connect Port :", ui::Hidden, {15, 0}},
         {Page::IDC_CONNECT_TYPE, Kind::DropDownList, "", ui::Hidden, {15, 1, 1, 3}},
         {Page::IDC_HIDDEN_SAVE, Kind::PushButton, "Save", ui::Hidden, {15, 4, 1, 3}, 0, make<FooButton>},
-    }};
+    },
+};
 
 // Reset to Zero and Set kPa wait while any job runs or the printer is not connected; Read stays enabled.
 const StatusTable kStatusTable{
@@ -78,7 +84,8 @@ const StatusTable kStatusTable{
     {
         {{45, 47, 49, 55, 58}, "001"},
         {{46, 48, 50, 54, 59}, "111"},
-    }};
+    },
+};
 
 const char* const kChannelNames[Page::kChannels] = {"K", "C", "M", "Y", "V", "W"};
 
@@ -350,8 +357,8 @@ void CDlgColorToPrint::OnBnClickedSetKpa()
         return;
     }
     // The language text is an argument, never the format.
-    const QString text = QString::asprintf("%s \n(%.1f ~ %.1f)", qUtf8Printable(LanguageText("IDS_WARM_KPA")),
-                                           kKpaMin, kKpaMax);
+    const QString text =
+        QString::asprintf("%s \n(%.1f ~ %.1f)", qUtf8Printable(LanguageText("IDS_WARM_KPA")), kKpaMin, kKpaMax);
     ui::MessageBox(this, text, QStringLiteral("Warning"), ui::MB_ICONWARNING | ui::MB_OK);
 }
 
@@ -376,9 +383,7 @@ void CDlgColorToPrint::JobThreadProc(int jobCode, double kpa)
     if (EngineOpenStep(openResult) != -7) {
         switch (jobCode) {
         case 101:
-        case 102:
-            NegativePressureJob(machineInfo, jobCode, kpa, kKpaMin, kKpaMax);
-            break;
+        case 102: NegativePressureJob(machineInfo, jobCode, kpa, kKpaMin, kKpaMax); break;
         case 103: {
             const int version = GetEngineHwVersion();
             WriteEngineHwVersion();
@@ -386,8 +391,7 @@ void CDlgColorToPrint::JobThreadProc(int jobCode, double kpa)
             WriteSettingInt(machineInfo, kAdvance, forceWrite, 0);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         EngineCloseStep(openResult);
     } else if (jobCode == 103) {

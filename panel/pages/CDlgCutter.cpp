@@ -27,7 +27,8 @@ const ui::Template kTemplate{
         {CDlgCutter::IDC_SEND_JOB, Kind::PushButton, "Send Job", 0, {3, 0}, 0, make<FooButton>},
         {CDlgCutter::IDC_JOB_STOP, Kind::PushButton, "Job Stop", 0, {3, 1}, 0, make<FooButton>},
         {CDlgCutter::IDC_STATUS, Kind::Label, "Static", 0, {4, 0, 1, 3}},
-    }};
+    },
+};
 
 // Add Job, Send Job, Job Stop.
 const StatusTable kStatusTable{
@@ -37,7 +38,8 @@ const StatusTable kStatusTable{
         {{55}, "000"},
         {{59, 61, 63, 66}, "110"},
         {{62}, "001"},
-    }};
+    },
+};
 
 }  // namespace
 

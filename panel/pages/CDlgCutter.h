@@ -1,9 +1,9 @@
 // The cutter page: choose a cut file (.plt), set the image position in mm and the job type, and send the
 // file to the printer's cutter on a worker (Send Job).
 //
-// One cut job runs at a time; it opens the engine link itself and keeps its own open result. The cut file is read whole and
-// handed to the engine in one call, and only after the printer accepted the cut's start; a file that cannot
-// be read whole, or is longer than the engine takes, is not sent at all and the status line says why.
+// One cut job runs at a time; it opens the engine link itself and keeps its own open result. The cut file is read whole
+// and handed to the engine in one call, and only after the printer accepted the cut's start; a file that cannot be read
+// whole, or is longer than the engine takes, is not sent at all and the status line says why.
 #pragma once
 
 #include "panel/pages/CPanelPage.h"
@@ -52,7 +52,7 @@ private:
 
     QString m_strFilePath;
     QString m_strFileName;
-    double m_dImagePos = 80.0;  // exchanged with the position field
+    double m_dImagePos = 80.0;            // exchanged with the position field
     std::atomic<bool> m_bWorking{false};  // a cut job runs; Send Job starts no second one
     std::atomic<int> m_nStop{0};
     std::atomic<int> m_nOpenResult{0};  // the cut job's last EngineOpen result; 0 after EngineClose

@@ -23,7 +23,8 @@ const ui::Template kTemplate{
         {CDlgInkId::IDC_READ_EEPROM, Kind::PushButton, "Read EEPROM", 0, {3, 0}},
         {CDlgInkId::IDC_WRITE_EEPROM, Kind::PushButton, "Write EEPROM", 0, {3, 1}},
         {CDlgInkId::IDC_READ_INK_ID, Kind::PushButton, "Read Ink ID", 0, {3, 2}},
-    }};
+    },
+};
 
 constexpr int kChannels = 8;
 constexpr int kPositions = 32;

@@ -70,17 +70,30 @@ const ui::Template kTemplate{
         {CDlgJob::IDC_LABEL_UV_POWER, Kind::Label, "UV Power (L / R) :", 0, {0, 2}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_UV_POWER_L, Kind::Edit, "", ui::Number, {0, 3}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_UV_POWER_R, Kind::Edit, "", ui::Number, {0, 4}, CDlgJob::IDC_GROUP_HARDWARE},
-        {CDlgJob::IDC_DIRECT_READ, Kind::PushButton, "Direct Read", 0, {0, 5}, CDlgJob::IDC_GROUP_HARDWARE,
+        {CDlgJob::IDC_DIRECT_READ,
+         Kind::PushButton,
+         "Direct Read",
+         0,
+         {0, 5},
+         CDlgJob::IDC_GROUP_HARDWARE,
          make<FooButton>},
         {CDlgJob::IDC_MACHINE_TEST, Kind::PushButton, "Machine Test", 0, {1, 0}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_ENGINE_ENCODER, Kind::PushButton, "Engine Encoder", 0, {1, 1}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_FIBER_TEST, Kind::PushButton, "Fiber Test", 0, {1, 2}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_POLL_SIZE, Kind::PushButton, "Poll Size", 0, {1, 3}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_MEDIA_POS, Kind::PushButton, "Media Pos", 0, {1, 4}, CDlgJob::IDC_GROUP_HARDWARE},
-        {CDlgJob::IDC_WRITE_HW_VERSION, Kind::PushButton, "Write Engine HW Version", 0, {2, 0},
+        {CDlgJob::IDC_WRITE_HW_VERSION,
+         Kind::PushButton,
+         "Write Engine HW Version",
+         0,
+         {2, 0},
          CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_HW_VERSION_LIST, Kind::DropDownList, "", 0, {2, 1}, CDlgJob::IDC_GROUP_HARDWARE},
-        {CDlgJob::IDC_WRITE_PRIMER, Kind::PushButton, "Write primer print varnish", 0, {2, 2},
+        {CDlgJob::IDC_WRITE_PRIMER,
+         Kind::PushButton,
+         "Write primer print varnish",
+         0,
+         {2, 2},
          CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_PRIMER_LIST, Kind::DropDownList, "", 0, {2, 3}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_READ_PRIMER, Kind::PushButton, "R", 0, {2, 4}, CDlgJob::IDC_GROUP_HARDWARE},
@@ -93,26 +106,45 @@ const ui::Template kTemplate{
         // Negative pressure: built, never shown. Its controls lie over the group box's cells rather than
         // inside it, so that the disabled box does not disable them: the status word enables its buttons.
         {CDlgJob::IDC_GROUP_PRESSURE, Kind::GroupBox, "Negtive Pressure", ui::Hidden | ui::Disabled, {9, 0, 1, 4}},
-        {CDlgJob::IDC_RESET_TO_ZERO, Kind::PushButton, "Reset to Zero", ui::Hidden | ui::Disabled, {9, 1}, 0,
+        {CDlgJob::IDC_RESET_TO_ZERO,
+         Kind::PushButton,
+         "Reset to Zero",
+         ui::Hidden | ui::Disabled,
+         {9, 1},
+         0,
          make<FooButton>},
         {CDlgJob::IDC_SET_KPA, Kind::PushButton, "Set kPa", ui::Hidden | ui::Disabled, {9, 2}, 0, make<FooButton>},
         {CDlgJob::IDC_KPA, Kind::Edit, "", ui::Hidden | ui::Disabled, {9, 3}},
-    }};
+    },
+};
 
 // The command list; an entry's index is its command code.
 const char* const kCommands[] = {
-    "00 KOVA",          "01 Nozzle Check",      "02 Head Angle",   "03 Horizontal offset",
-    "04 Bidirectional offset", "05 Band offset", "06 Print to Cut offset", "07 KEST offset",
-    "08 Ph Connect",    "09 Ph Disconnect",     "10 Left Limit",   "11 Right Limit",
-    "12 SS Wipe",       "13 SS Home",           "14 GetBufNum",    "15 ReadEngineEncoder",
-    "16 InitEngine",    "17 SetPhConnectValue",
+    "00 KOVA",
+    "01 Nozzle Check",
+    "02 Head Angle",
+    "03 Horizontal offset",
+    "04 Bidirectional offset",
+    "05 Band offset",
+    "06 Print to Cut offset",
+    "07 KEST offset",
+    "08 Ph Connect",
+    "09 Ph Disconnect",
+    "10 Left Limit",
+    "11 Right Limit",
+    "12 SS Wipe",
+    "13 SS Home",
+    "14 GetBufNum",
+    "15 ReadEngineEncoder",
+    "16 InitEngine",
+    "17 SetPhConnectValue",
 };
 
 // The picture buttons the status word sets: Add Job, Send Job, Job Stop, Send Cmd, the two limits, Reset to
 // Zero and Set kPa.
 const StatusTable kStatusTable{
-    {CDlgJob::IDC_ADD_JOB, CDlgJob::IDC_SEND_JOB, CDlgJob::IDC_JOB_STOP, CDlgJob::IDC_SEND_CMD,
-     CDlgJob::IDC_LEFT_LIMIT, CDlgJob::IDC_RIGHT_LIMIT, CDlgJob::IDC_RESET_TO_ZERO, CDlgJob::IDC_SET_KPA},
+    {CDlgJob::IDC_ADD_JOB, CDlgJob::IDC_SEND_JOB, CDlgJob::IDC_JOB_STOP, CDlgJob::IDC_SEND_CMD, CDlgJob::IDC_LEFT_LIMIT,
+     CDlgJob::IDC_RIGHT_LIMIT, CDlgJob::IDC_RESET_TO_ZERO, CDlgJob::IDC_SET_KPA},
     {
         {{45, 47, 49, 55}, "00000000"},
         {{46, 48, 50, 54}, "10011111"},
@@ -120,7 +152,8 @@ const StatusTable kStatusTable{
         {{57, 59, 66}, "11011111"},
         {{58}, "00100000"},
         {{64}, "10000100"},
-    }};
+    },
+};
 
 const QString kMotion = QStringLiteral("MotionSettings");
 const QString kPressure = QStringLiteral("NegativePressureControl");
@@ -324,8 +357,8 @@ void CDlgJob::LoadJobFile()
     EnableItem(IDC_SPOT_WHITE, true);
     EnableItem(IDC_SPOT_VARNISH, true);
     const QString& mode = m_jobFileInfo.ColorMode;
-    const bool noWhite = mode == QLatin1String("CMYKV") || mode == QLatin1String("CMYKS") ||
-                         mode == QLatin1String("CMYK");
+    const bool noWhite =
+        mode == QLatin1String("CMYKV") || mode == QLatin1String("CMYKS") || mode == QLatin1String("CMYK");
     const bool noVarnish = mode == QLatin1String("CMYKW") || mode == QLatin1String("CMYK");
     if (noWhite) {
         SetCurSel(IDC_SPOT_WHITE, 0);
@@ -497,9 +530,7 @@ void CDlgJob::CommandThreadProc(int code, double kpa)
                 WritePrimerPrintVarnish();
                 ShowStatus(QStringLiteral("DbWrPrimerPrintVarnish OK"));
                 break;
-            case 24:
-                ShowStatus(QString::asprintf("UsePrimerPrintVarnish(%d)", GetPrimerPrintVarnish()));
-                break;
+            case 24: ShowStatus(QString::asprintf("UsePrimerPrintVarnish(%d)", GetPrimerPrintVarnish())); break;
             case 25: {
                 const QString text = QString::asprintf("GetUvLampType(%d)", GetUvLampType());
                 ShowStatus(text);
@@ -511,12 +542,8 @@ void CDlgJob::CommandThreadProc(int code, double kpa)
                 ShowStatus(QStringLiteral("DbWUvLampType OK"));
                 break;
             case 101:
-            case 102:
-                NegativePressureJob(MachineInfoFile(), code, kpa, -10.0, 10.0);
-                break;
-            default:
-                runCommand(code);
-                break;
+            case 102: NegativePressureJob(MachineInfoFile(), code, kpa, -10.0, 10.0); break;
+            default: runCommand(code); break;
             }
         }
         CloseEngineLink(openResult);

@@ -48,7 +48,8 @@ const ui::Template kTemplate{
         {CDlgJobInkUse::IDC_READ, Kind::PushButton, "Read", 0, {8, 0}, 0, make<FooButton>},
         {CDlgJobInkUse::IDC_LABEL_PRINT_TIME, Kind::Label, "Print time :", 0, {9, 0}},
         {CDlgJobInkUse::IDC_PRINT_TIME, Kind::Edit, "", ui::ReadOnly, {9, 1}},
-    }};
+    },
+};
 
 const QString kInkUseSection = QStringLiteral("JobInkUse");
 const QString kPriceSection = QStringLiteral("JobInkPrice");

@@ -44,7 +44,8 @@ const ui::Template kTemplate{
         {Page::IDC_LABEL_MM_Y, Kind::Label, "mm", ui::Hidden, {6, 3}},
         {Page::IDC_LABEL_IMAGE_POSITION, Kind::Label, "Image Position", ui::Hidden, {7, 0}},
         {Page::IDC_IMAGE_POSITION, Kind::Edit, "", ui::Hidden, {7, 1}},
-    }};
+    },
+};
 
 const QString kTintdesk = QStringLiteral("TintdeskV");
 constexpr double kStep = 0.1;

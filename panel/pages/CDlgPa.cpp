@@ -36,7 +36,8 @@ const ui::Template kTemplate{
         {P::IDC_RESTORE, Kind::PushButton, "Write parameters to machine", 0, {0, 0}, 0, make<FooButton>},
         {P::IDC_BACKUP, Kind::PushButton, "Parameters backup from machine", 0, {1, 0}, 0, make<FooButton>},
         {P::IDC_PROGRESS, Kind::Progress, "", 0, {2, 0, 1, 2}, 0, make<CProgressCtrlX>},
-    }};
+    },
+};
 
 // ---- the backup map
 
@@ -67,7 +68,7 @@ enum KeyFlag : unsigned {
 
 // Where and how the values of a block are kept. A key counts as missing when it is absent or empty.
 struct KeyRule {
-    const char* key;      // the block value's key; nullptr: every key of the block
+    const char* key;  // the block value's key; nullptr: every key of the block
     Ini file;
     const char* section;  // "%d" stands for the head
     int format;           // how the backup writes the value and the restore reads it
@@ -142,8 +143,8 @@ struct Step {
     std::span<const KeyRule> rules;
     int backupBar = -1;  // after each request, or after each key of a block with backupBarPerKey
     bool backupBarPerKey = false;
-    int restoreBar = -1;  // after each frame sent
-    bool logged = false;  // the backup logs the stored text and value
+    int restoreBar = -1;       // after each frame sent
+    bool logged = false;       // the backup logs the stored text and value
     int backupBarPerHead = 0;  // Heads: the bar is the position + head x this
     int restoreBarPerHead = 0;
 };
@@ -227,8 +228,7 @@ QString BlockName(const ParameterBlock& block, int entry, int id)
 {
     switch (block.index) {
     case BlockIndex::TableEntry: return QString::asprintf("%s %d (0x%02X)", block.name, entry, id);
-    case BlockIndex::HeadGroup:
-        return QString::asprintf("%s heads %d-%d (0x%02X)", block.name, entry, entry + 3, id);
+    case BlockIndex::HeadGroup: return QString::asprintf("%s heads %d-%d (0x%02X)", block.name, entry, entry + 3, id);
     default: return QString::asprintf("%s (0x%02X)", block.name, id);
     }
 }
@@ -249,8 +249,7 @@ public:
     ParameterRun(CHeadBoardLink& link, CommandFrame& frame, QString dataFolder, std::function<void(int)> bar,
                  const std::atomic<bool>& stop)
         : m_link(link), m_frame(frame), m_dataFolder(std::move(dataFolder)), m_bar(std::move(bar)), m_stop(stop)
-    {
-    }
+    {}
 
     RunReport BackupParameters() { return RunSteps(true); }
     RunReport RestoreParameters() { return RunSteps(false); }
@@ -413,8 +412,8 @@ private:
             m_report.failedBlocks << HeadName(head);
         for (std::size_t i = 0; i < std::size(kHeadKeys); ++i)
             if (texts[i])
-                Store(kHeadKeys[i].rule, Numbered(kHeadKeys[i].rule.section, head), QString::fromLatin1(kHeadKeys[i].rule.key),
-                      *texts[i]);
+                Store(kHeadKeys[i].rule, Numbered(kHeadKeys[i].rule.section, head),
+                      QString::fromLatin1(kHeadKeys[i].rule.key), *texts[i]);
     }
 
     bool WriteRegister(int head, HeadRegister reg, double value)
@@ -462,7 +461,8 @@ QString ReportText(bool backup, const RunReport& report)
 {
     if (report.failedBlocks.isEmpty() && report.failedFiles.isEmpty())
         return {};
-    QString text = backup ? QStringLiteral("Parameters backup incomplete.") : QStringLiteral("Writing parameters incomplete.");
+    QString text =
+        backup ? QStringLiteral("Parameters backup incomplete.") : QStringLiteral("Writing parameters incomplete.");
     if (!report.failedBlocks.isEmpty())
         text += (backup ? QStringLiteral("\nNot answered by the machine, settings kept: ")
                         : QStringLiteral("\nNot sent to the machine: ")) +
@@ -557,7 +557,8 @@ void CDlgPa::RunThreadProc(Run run, const QString& notReadyText)
         return;
     }
 
-    ParameterRun work(m_headBoardLink, m_frame, DataFolder(), [this](int pos) { SetBar(pos); }, m_bStop);
+    ParameterRun work(
+        m_headBoardLink, m_frame, DataFolder(), [this](int pos) { SetBar(pos); }, m_bStop);
     const RunReport report = run == Run::Backup ? work.BackupParameters() : work.RestoreParameters();
     if (!m_bStop.load())
         SetBar(100);

@@ -171,9 +171,8 @@ void CDlgPhVCpe::ShowDriveTable()
 {
     for (int row = 0; row < RowCount; ++row)
         for (int head = 0; head < kHeads; ++head)
-            SetDlgItemText(FieldId(row, head),
-                           QString::asprintf("%.*f", kRows[row].decimals,
-                                             m_table[static_cast<std::size_t>(Index(row, head))]));
+            SetDlgItemText(FieldId(row, head), QString::asprintf("%.*f", kRows[row].decimals,
+                                                                 m_table[static_cast<std::size_t>(Index(row, head))]));
 }
 
 void CDlgPhVCpe::LoadDriveTable()
@@ -241,7 +240,8 @@ std::optional<CDlgPhVCpe::DriveTable> CDlgPhVCpe::ReadDriveTable()
             return std::nullopt;
         for (int i = 0; i < 4; ++i)
             for (int row : {RowMaxT, RowMaxTDs, RowDropSpeed, RowMinTDs})
-                table[static_cast<std::size_t>(Index(row, group + i))] = (*values)[static_cast<std::size_t>(4 * i + row)];
+                table[static_cast<std::size_t>(Index(row, group + i))] =
+                    (*values)[static_cast<std::size_t>(4 * i + row)];
     }
     return table;
 }

@@ -43,8 +43,7 @@ const ui::Template kTemplate{
         {Page::IDC_UPDATE_TEST_PATTERN, Kind::PushButton, "Update", 0, {3, 4}, 0, make<FooButton>},
         {Page::IDC_TEST_PATTERN_STATUS, Kind::Label, "", 0, {4, 0, 1, 5}},
         {Page::IDC_BOOT_TO_LOADER, Kind::PushButton, "Boot to Loader", 0, {5, 0}, 0, make<FooButton>},
-        {Page::IDC_BOOT_TO_FIRMWARE, Kind::PushButton, "Boot to Firmware", ui::Hidden, {6, 0}, 0,
-         make<FooButton>},
+        {Page::IDC_BOOT_TO_FIRMWARE, Kind::PushButton, "Boot to Firmware", ui::Hidden, {6, 0}, 0, make<FooButton>},
 
         // Print to cut: built, never shown, no function.
         {Page::IDC_LABEL_PRINT_TO_CUT, Kind::Label, "Print to Cut Offset :", ui::Hidden, {7, 0}},
@@ -60,7 +59,8 @@ const ui::Template kTemplate{
         {Page::IDC_LABEL_IMAGE_POSITION, Kind::Label, "Image Position", ui::Hidden, {10, 0}},
         {Page::IDC_IMAGE_POSITION, Kind::Edit, "", ui::Hidden, {10, 1}},
         {Page::IDC_SAVE, Kind::PushButton, "Save", ui::Hidden, {10, 4}, 0, make<FooButton>},
-    }};
+    },
+};
 
 // Add Firmware, Update (firmware), Boot to Firmware, Boot to Loader, Add Test Pattern, Update (test pattern).
 // The firmware's Update waits for an image that was read (57); a running job leaves the two Add buttons as
@@ -73,7 +73,8 @@ const StatusTable kStatusTable{
         {{57}, "11--11"},
         {{18, 22, 45, 47, 49, 55, 62, 64, 65}, "10--10"},
         {{58}, "-000-0"},
-    }};
+    },
+};
 
 const char* const kFilter = "Bin File (*.bin)|*.bin|Supports Files (*.*)|*.*||";
 const char* const kFirmwarePrefix = "ZaduRodiruFW";
@@ -153,27 +154,19 @@ struct UploadLine {
     const char* crcIncorrect;
 };
 
-const UploadLine kFirmwareLine{
-    Page::IDC_FIRMWARE_STATUS,
-    Page::IDC_FIRMWARE_NAME,
-    "Read binary file",
-    "Read binary file fail.",
-    "Upload binary file start....",
-    "Upload binary file complete",
-    "Upload binary file fail",
-    "Firmware check crc",
-    "Firmware crc incorrect"};
+const UploadLine kFirmwareLine{Page::IDC_FIRMWARE_STATUS, Page::IDC_FIRMWARE_NAME,        "Read binary file",
+                               "Read binary file fail.",  "Upload binary file start....", "Upload binary file complete",
+                               "Upload binary file fail", "Firmware check crc",           "Firmware crc incorrect"};
 
-const UploadLine kTestPatternLine{
-    Page::IDC_TEST_PATTERN_STATUS,
-    Page::IDC_TEST_PATTERN_NAME,
-    "Read test pattern binary file",
-    "Read test pattern binary file fail.",
-    "Upload test pattern binary file start....",
-    "Upload test pattern binary file complete",
-    "Upload test pattern binary file fail",
-    "Test pattern check crc",
-    "Test pattern crc incorrect"};
+const UploadLine kTestPatternLine{Page::IDC_TEST_PATTERN_STATUS,
+                                  Page::IDC_TEST_PATTERN_NAME,
+                                  "Read test pattern binary file",
+                                  "Read test pattern binary file fail.",
+                                  "Upload test pattern binary file start....",
+                                  "Upload test pattern binary file complete",
+                                  "Upload test pattern binary file fail",
+                                  "Test pattern check crc",
+                                  "Test pattern crc incorrect"};
 
 const UploadLine& LineOf(bool testPattern) { return testPattern ? kTestPatternLine : kFirmwareLine; }
 
@@ -209,9 +202,12 @@ bool CDlgPrintToCut::OnInitDialog()
     SetRange(IDC_SPIN_X, -200, 200);
     SetRange(IDC_SPIN_Y, -200, 200);
     const std::pair<int, const char*> buttons[] = {
-        {IDC_BOOT_TO_LOADER, "IDS_BOOT_TO_LOADER"},     {IDC_BOOT_TO_FIRMWARE, "IDS_BOOT_TO_FIRMWARE"},
-        {IDC_ADD_FIRMWARE, "IDS_ADD_FIRMWARE"},         {IDC_UPDATE_FIRMWARE, "IDS_UPDATE"},
-        {IDC_ADD_TEST_PATTERN, "IDS_ADD_TEST_PATTERN"}, {IDC_UPDATE_TEST_PATTERN, "IDS_UPDATE"},
+        {IDC_BOOT_TO_LOADER, "IDS_BOOT_TO_LOADER"},
+        {IDC_BOOT_TO_FIRMWARE, "IDS_BOOT_TO_FIRMWARE"},
+        {IDC_ADD_FIRMWARE, "IDS_ADD_FIRMWARE"},
+        {IDC_UPDATE_FIRMWARE, "IDS_UPDATE"},
+        {IDC_ADD_TEST_PATTERN, "IDS_ADD_TEST_PATTERN"},
+        {IDC_UPDATE_TEST_PATTERN, "IDS_UPDATE"},
         {IDC_SAVE, "IDS_SAVE"},
     };
     for (const auto& [id, key] : buttons)

@@ -9,8 +9,7 @@
 namespace {
 
 const ui::Template kTemplate = CScaleSettingPage::MakeTemplate(
-    CDlgR2RScale::IDD,
-    {{CDlgR2RScale::IDC_READ, ui::Kind::PushButton, "Read", 0, {2, 4}, 0, ui::make<FooButton>}});
+    CDlgR2RScale::IDD, {{CDlgR2RScale::IDC_READ, ui::Kind::PushButton, "Read", 0, {2, 4}, 0, ui::make<FooButton>}});
 
 const QString kSettings = QStringLiteral("Settings");
 const QString kScaleKey = QStringLiteral("XPulseToMmR2R");

@@ -64,8 +64,8 @@ ui::Template MakeTemplate()
     c.push_back({Page::IDC_LABEL_COLOR_OFFSET, Kind::Label, "Color Offset :", 0, {2, 0}});
     c.push_back({Page::IDC_LABEL_BIDIRECTION_OFFSET, Kind::Label, "Bidirection Offset :", 0, {4, 0}});
 
-    c.push_back({Page::IDC_LABEL_CALIBRATION, Kind::Label, "Print Head Poistion Calibration (X / Y) :", 0,
-                 {5, 0, 1, 5}});
+    c.push_back(
+        {Page::IDC_LABEL_CALIBRATION, Kind::Label, "Print Head Poistion Calibration (X / Y) :", 0, {5, 0, 1, 5}});
     c.push_back({Page::IDC_X, Kind::Edit, "", ui::RightText, {5, 5}});
     c.push_back({Page::IDC_X_SPIN, Kind::UpDown, "", 0, {5, 6}});
     c.push_back({Page::IDC_Y, Kind::Edit, "", ui::RightText, {5, 7}});
@@ -79,11 +79,10 @@ ui::Template MakeTemplate()
     c.push_back({Page::IDC_LABEL_MEDIA_EDGE, Kind::Label, "Media Edge Adjust :", ui::Hidden, {13, 0, 1, 5}});
     c.push_back({Page::IDC_MEDIA_EDGE, Kind::Edit, "", ui::Hidden | ui::RightText, {13, 5}});
     c.push_back({Page::IDC_MEDIA_EDGE_SPIN, Kind::UpDown, "", ui::Hidden, {13, 6}});
-    c.push_back({Page::IDC_MEDIA_EDGE_SAVE, Kind::PushButton, "Save", ui::Hidden, {13, 7, 1, 2}, 0,
-                 make<FooButton>});
+    c.push_back({Page::IDC_MEDIA_EDGE_SAVE, Kind::PushButton, "Save", ui::Hidden, {13, 7, 1, 2}, 0, make<FooButton>});
     c.push_back({-1, Kind::GroupBox, "", ui::Hidden, {14, 0, 1, 13}});
-    c.push_back({Page::IDC_LABEL_EDGE_DISTANCE, Kind::Label, "Print Head To Edge Distance :", ui::Hidden,
-                 {14, 0, 1, 5}});
+    c.push_back(
+        {Page::IDC_LABEL_EDGE_DISTANCE, Kind::Label, "Print Head To Edge Distance :", ui::Hidden, {14, 0, 1, 5}});
     c.push_back({Page::IDC_EDGE_DISTANCE_CHECK, Kind::CheckBox, "", ui::Hidden, {14, 5}});
     return t;
 }
@@ -154,7 +153,10 @@ CDlgUniBiOffset::~CDlgUniBiOffset()
     JoinWorkers();
 }
 
-QString CDlgUniBiOffset::MediaSettingsFile() const { return DataFile(QStringLiteral("UserData/MediaType/Default.ini")); }
+QString CDlgUniBiOffset::MediaSettingsFile() const
+{
+    return DataFile(QStringLiteral("UserData/MediaType/Default.ini"));
+}
 
 QString CDlgUniBiOffset::MachineInfoFile() const { return DataFile(QStringLiteral("UserData/MachineInfo.ini")); }
 
@@ -193,11 +195,13 @@ bool CDlgUniBiOffset::OnInitDialog()
 
     LoadSettings();
 
-    const std::pair<int, const char*> texts[] = {
-        {IDC_LABEL_COLOR_OFFSET, "IDS_COLOR_OFFSET"}, {IDC_LABEL_PATTERN, "IDS_PATTERN"},
-        {IDC_LABEL_OVER_PRINT, "IDS_OVER_PRINT"},     {IDC_LABEL_BIDIRECTION_OFFSET, "IDS_BIDIRECTION_OFFSET"},
-        {IDC_LABEL_CALIBRATION, "IDS_PH_CALIBRATION"}, {IDC_READ, "IDS_READ"},
-        {IDC_SAVE, "IDS_SAVE"}};
+    const std::pair<int, const char*> texts[] = {{IDC_LABEL_COLOR_OFFSET, "IDS_COLOR_OFFSET"},
+                                                 {IDC_LABEL_PATTERN, "IDS_PATTERN"},
+                                                 {IDC_LABEL_OVER_PRINT, "IDS_OVER_PRINT"},
+                                                 {IDC_LABEL_BIDIRECTION_OFFSET, "IDS_BIDIRECTION_OFFSET"},
+                                                 {IDC_LABEL_CALIBRATION, "IDS_PH_CALIBRATION"},
+                                                 {IDC_READ, "IDS_READ"},
+                                                 {IDC_SAVE, "IDS_SAVE"}};
     for (const auto& [id, key] : texts)
         SetDlgItemText(id, LanguageText(key));
     ApplyColorOrder(m_nColorOrder);

@@ -144,11 +144,11 @@ private:
     std::array<HeadRecord, kHeads> m_heads{};
     std::array<double, kHeads> m_dColorOffset{};
     std::array<double, kHeads> m_dBiOffset{};
-    double m_dX = 0.0;           // StartZeroPoint
-    double m_dY = 0.0;           // PhToEdgeDist / 10
-    double m_dMediaEdge = 0.0;   // MediaEdgeDist
-    int m_nOverPrint = 1;        // the hidden Test Print's count until Print is used
-    CommandFrame m_frame;        // the workers' frame; one worker at a time
+    double m_dX = 0.0;          // StartZeroPoint
+    double m_dY = 0.0;          // PhToEdgeDist / 10
+    double m_dMediaEdge = 0.0;  // MediaEdgeDist
+    int m_nOverPrint = 1;       // the hidden Test Print's count until Print is used
+    CommandFrame m_frame;       // the workers' frame; one worker at a time
     std::atomic<int> m_nOpenResult{0};
     std::atomic<bool> m_bWorking{false};
     int m_nFirstConnect = 0;

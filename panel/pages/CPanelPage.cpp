@@ -5,7 +5,8 @@
 
 bool StatusRow::Names(int value) const
 {
-    return (from <= to && value >= from && value <= to) || std::find(values.begin(), values.end(), value) != values.end();
+    return (from <= to && value >= from && value <= to) ||
+           std::find(values.begin(), values.end(), value) != values.end();
 }
 
 const StatusRow* StatusTable::RowOf(int value) const

@@ -35,8 +35,7 @@ ui::Template CScaleSettingPage::MakeTemplate(int id, std::vector<ui::Control> bu
 
 CScaleSettingPage::CScaleSettingPage(const ui::Template& pageTemplate, QWidget* parent)
     : CPanelPage(pageTemplate, parent)
-{
-}
+{}
 
 void CScaleSettingPage::DoDataExchange(ui::DataExchange& dx)
 {
@@ -54,7 +53,10 @@ void CScaleSettingPage::SetUpControls(std::initializer_list<std::pair<int, const
         SetupPanelButton(*Item<FooButton>(id), LanguageText(key));
 }
 
-QString CScaleSettingPage::MediaSettingsFile() const { return DataFile(QStringLiteral("UserData/MediaType/Default.ini")); }
+QString CScaleSettingPage::MediaSettingsFile() const
+{
+    return DataFile(QStringLiteral("UserData/MediaType/Default.ini"));
+}
 
 void CScaleSettingPage::CorrectScale(double factor)
 {

@@ -34,7 +34,6 @@ public:
                                      std::vector<ui::Control> extra = {});
 
 protected:
-
     explicit CScaleSettingPage(const ui::Template& pageTemplate, QWidget* parent = nullptr);
 
     // The labels' language texts, and the picture buttons set up with the language texts of their keys as

@@ -92,7 +92,8 @@ const ui::Template kTemplate{
         {D::IDC_SETTING_HEATER_CODE, Kind::Edit, "", kShown, {13, 2}},
         {-1, Kind::Label, "Temperature AD Value:", 0, {14, 0}},
         {D::IDC_MACHINE_TEMPERATURE_AD, Kind::Edit, "", kShown, {14, 1}},
-    }};
+    },
+};
 
 // The settings keys of a head in file order, with the default of each and its field.
 struct HeadKey {
@@ -103,11 +104,16 @@ struct HeadKey {
 // The drop speed first, then the eleven texts in HeadSettings order.
 constexpr HeadKey kDropSpeedKey{"DefaultDropSpeed", nullptr, D::IDC_SETTING_DROP_SPEED};
 constexpr HeadKey kTextKeys[S::TextCount] = {
-    {"DefaultLVoltage", "0", D::IDC_SETTING_L_VOLTAGE},    {"DefaultRVoltage", "0", D::IDC_SETTING_R_VOLTAGE},
-    {"DALH", "0", D::IDC_SETTING_DALH},                    {"DALL", "0", D::IDC_SETTING_DALL},
-    {"DARH", "0", D::IDC_SETTING_DARH},                    {"DARL", "0", D::IDC_SETTING_DARL},
-    {"HighPulseWidth", "0", D::IDC_SETTING_PULSE_WIDTH},   {"HighPulseWidthT2", "0", D::IDC_SETTING_PULSE_WIDTH_T2},
-    {"HighPulseDelay", "0", D::IDC_SETTING_PULSE_DELAY},   {"5TOffset", "0", D::IDC_SETTING_5T_OFFSET},
+    {"DefaultLVoltage", "0", D::IDC_SETTING_L_VOLTAGE},
+    {"DefaultRVoltage", "0", D::IDC_SETTING_R_VOLTAGE},
+    {"DALH", "0", D::IDC_SETTING_DALH},
+    {"DALL", "0", D::IDC_SETTING_DALL},
+    {"DARH", "0", D::IDC_SETTING_DARH},
+    {"DARL", "0", D::IDC_SETTING_DARL},
+    {"HighPulseWidth", "0", D::IDC_SETTING_PULSE_WIDTH},
+    {"HighPulseWidthT2", "0", D::IDC_SETTING_PULSE_WIDTH_T2},
+    {"HighPulseDelay", "0", D::IDC_SETTING_PULSE_DELAY},
+    {"5TOffset", "0", D::IDC_SETTING_5T_OFFSET},
     {"ThermAdDegree", "0", D::IDC_SETTING_TEMPERATURE},
 };
 
@@ -183,7 +189,8 @@ const StatusTable kStatusTable{
         {{2, 3, 4, 8, 24, 33, 35, 45, 47, 49, 55, 58, 62}, "0"},
         {{6, 12, 41, 42, 43, 44, 51, 52, 53, 56, 57, 59, 60, 61, 63}, "-"},
         {{}, "1", 2, 66},
-    }};
+    },
+};
 
 // A value of another page's job that a tab switch must not overwrite.
 bool AnotherJobRuns(int status)
@@ -194,10 +201,8 @@ bool AnotherJobRuns(int status)
     case StatusHeadReadBusy:
     case StatusCommandBusy:
     case StatusCutBusy:
-    case StatusLeftLimitBusy:
-        return true;
-    default:
-        return false;
+    case StatusLeftLimitBusy: return true;
+    default: return false;
     }
 }
 
@@ -473,7 +478,8 @@ void DlgKM512SH::SaveHeadSettings(int channel, const HeadSettings& settings)
     const QString section = QStringLiteral("Head%1").arg(channel);
     WriteSettingReal(file, section, QString::fromLatin1(kDropSpeedKey.key), settings.dropSpeed, 1);
     for (int i = 0; i < S::TextCount; ++i)
-        WriteSettingText(file, section, QString::fromLatin1(kTextKeys[i].key), settings.texts[static_cast<std::size_t>(i)]);
+        WriteSettingText(file, section, QString::fromLatin1(kTextKeys[i].key),
+                         settings.texts[static_cast<std::size_t>(i)]);
 }
 
 void DlgKM512SH::ReadHeadFromMachine(int channel)

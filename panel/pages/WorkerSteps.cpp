@@ -42,8 +42,8 @@ void EngineCloseStep(std::atomic<int>& openResult)
     openResult.store(0);
 }
 
-void CommandJobSteps(CPanelPage& page, std::atomic<int>& openResult, int statusId, int failId,
-                     const QString& startText, const std::function<void()>& job)
+void CommandJobSteps(CPanelPage& page, std::atomic<int>& openResult, int statusId, int failId, const QString& startText,
+                     const std::function<void()>& job)
 {
     const auto setStatus = [&page](int value) {
         if (PanelStatusWord* status = page.PanelStatusPointer())

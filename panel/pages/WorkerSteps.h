@@ -32,8 +32,8 @@ void EngineCloseStep(std::atomic<int>& openResult);
 // empty, the connect step (its text in `statusId`); after -7 status word 59 and "Tcp connect fail" in control
 // `failId`, and no job; otherwise `job`, which goes on after a not-ready answer, the close step and 59. The
 // status word only when the page has its pointer.
-void CommandJobSteps(CPanelPage& page, std::atomic<int>& openResult, int statusId, int failId,
-                     const QString& startText, const std::function<void()>& job);
+void CommandJobSteps(CPanelPage& page, std::atomic<int>& openResult, int statusId, int failId, const QString& startText,
+                     const std::function<void()>& job);
 
 // The test print worker of the offset pages, a command job with "Start send cmd": `send` prints test pattern
 // `pattern` and answers 1 when it went out: "Send test pattern = 0%d, success", else "..., fail". Texts go to

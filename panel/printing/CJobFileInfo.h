@@ -27,8 +27,8 @@ public:
     // The fields, as the users read them. The colour mode is the text of ESC $ c # Z (at most 64 bytes).
     QString ColorMode;
     QString JobName;
-    std::int32_t RasterWidth = 0;   // pixels
-    std::int32_t RasterHeight = 0;  // rows
+    std::int32_t RasterWidth = 0;    // pixels
+    std::int32_t RasterHeight = 0;   // rows
     std::int32_t ResolutionX = 720;  // dots per inch
     std::int32_t ResolutionY = 720;
     std::int32_t JobAttrC = 1;

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 CutFileData ReadCutFile(const QString& path)
 {
     CutFileData file;
@@ -61,20 +60,16 @@ CutFileData ReadCutFile(const QString& path)
 QString CutFileFailureText(const CutFileData& file, const QString& name)
 {
     switch (file.outcome) {
-    case CutFileData::Outcome::Read:
-        break;
-    case CutFileData::Outcome::CannotOpen:
-        return QStringLiteral("Open cut file fail: %1").arg(name);
+    case CutFileData::Outcome::Read: break;
+    case CutFileData::Outcome::CannotOpen: return QStringLiteral("Open cut file fail: %1").arg(name);
     case CutFileData::Outcome::NotAFile:
         return QStringLiteral("%1 is %2, not a cut file").arg(name, QString::fromStdString(file.otherKind));
     case CutFileData::Outcome::TooLarge:
         return QStringLiteral("Cut file too large: %1 bytes, at most %2")
             .arg(file.fileLength)
             .arg(TOLVAR_ENGINE_MAX_DATA);
-    case CutFileData::Outcome::NoMemory:
-        return QStringLiteral("Not enough memory for the cut file: %1").arg(name);
-    case CutFileData::Outcome::ReadFailed:
-        return QStringLiteral("Read cut file fail: %1").arg(name);
+    case CutFileData::Outcome::NoMemory: return QStringLiteral("Not enough memory for the cut file: %1").arg(name);
+    case CutFileData::Outcome::ReadFailed: return QStringLiteral("Read cut file fail: %1").arg(name);
     }
     return {};
 }

@@ -64,8 +64,8 @@ bool JobFileScanner::SkipPastEscape()
     for (;;) {
         if (m_pos == m_end && !Refill())
             return false;
-        const auto* esc = static_cast<const unsigned char*>(
-            std::memchr(m_pos, Esc, static_cast<std::size_t>(m_end - m_pos)));
+        const auto* esc =
+            static_cast<const unsigned char*>(std::memchr(m_pos, Esc, static_cast<std::size_t>(m_end - m_pos)));
         if (esc) {
             m_pos = esc + 1;
             return true;
@@ -218,11 +218,8 @@ bool JobFileScanner::Apply(double value, int letter)
             m_info.JobFlagK = (flag == 1 || flag == 2) ? flag : 0;
             break;
         }
-        case GroupOf('m'):
-            m_info.JobFlagM = Truncate(value) == 1 ? 1 : 0;
-            break;
-        default:
-            break;
+        case GroupOf('m'): m_info.JobFlagM = Truncate(value) == 1 ? 1 : 0; break;
+        default: break;
         }
     } else if (m_parameterized == '*') {
         if (m_group == GroupOf('r')) {

@@ -264,14 +264,10 @@ void PrintJob::Ended(End end)
 QString PrintJob::EndText(End end)
 {
     switch (end) {
-    case End::Stopped:
-        return QStringLiteral("Print stopped");
-    case End::StoppedByPrinter:
-        return QStringLiteral("Print stopped by printer");
-    case End::LinkLost:
-        return QStringLiteral("Print stopped, link lost");
-    case End::Finished:
-        break;
+    case End::Stopped: return QStringLiteral("Print stopped");
+    case End::StoppedByPrinter: return QStringLiteral("Print stopped by printer");
+    case End::LinkLost: return QStringLiteral("Print stopped, link lost");
+    case End::Finished: break;
     }
     return {};
 }

@@ -147,8 +147,8 @@ private:
     PrintJobHeader m_header{};
     std::array<SeparationFile, SlotLoopCount> m_slotFiles;
     std::unique_ptr<RasterRowReader> m_reader;  // the copy's rows, read ahead
-    int m_sentSlots = 0;  // lines per row
-    bool m_refusedLine = false;  // the engine answered a line with stop
+    int m_sentSlots = 0;                        // lines per row
+    bool m_refusedLine = false;                 // the engine answered a line with stop
     End m_end = End::Finished;
     bool m_printCut = false;
     int m_openResult = 0;

@@ -13,18 +13,17 @@ constexpr std::size_t kCacheLine = 64;
 
 RasterRowReader::RasterRowReader(const std::vector<SeparationFile*>& slotFiles, std::size_t bytesPerLine,
                                  std::uint32_t rowCount)
-    : m_slots(slotFiles.begin(), slotFiles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(slotFiles.size(), MaxSlots))),
-      m_bytesPerLine(bytesPerLine),
-      m_rowCount(rowCount)
-{
-}
+    : m_slots(slotFiles.begin(),
+              slotFiles.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(slotFiles.size(), MaxSlots))),
+      m_bytesPerLine(bytesPerLine), m_rowCount(rowCount)
+{}
 
 RasterRowReader::~RasterRowReader() { Stop(); }
 
 bool RasterRowReader::Start()
 {
-    const std::size_t lines = static_cast<std::size_t>(std::count_if(m_slots.begin(), m_slots.end(),
-                                                                     [](SeparationFile* file) { return file; }));
+    const std::size_t lines = static_cast<std::size_t>(
+        std::count_if(m_slots.begin(), m_slots.end(), [](SeparationFile* file) { return file; }));
     m_lineStride = (m_bytesPerLine + kCacheLine - 1) / kCacheLine * kCacheLine;
     const std::size_t rowBytes = std::max<std::size_t>(1, lines * m_lineStride);
     m_ringRows = static_cast<std::uint32_t>(std::clamp<std::size_t>(RingBudgetBytes / rowBytes, 2, MaxRingRows));
@@ -36,7 +35,8 @@ bool RasterRowReader::Start()
         // Overflow cannot happen: the ring is at most MaxRingRows rows of at most MaxSlots lines of a size
         // that was itself allocated (and rounded up to a cache line).
         // Not cleared: every line is written whole before the worker sees it.
-        m_ringStorage.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(m_ringRows) * rowBytes + kCacheLine]);
+        m_ringStorage.reset(
+            new (std::nothrow) unsigned char[static_cast<std::size_t>(m_ringRows) * rowBytes + kCacheLine]);
         if (!m_ringStorage)
             return false;
         const auto at = reinterpret_cast<std::uintptr_t>(m_ringStorage.get());
@@ -99,8 +99,8 @@ const unsigned char* const* RasterRowReader::NextRow()
         if (reader->produced.load() > m_next)
             continue;
         // Not read yet: wait until half the ring, or the rest of the copy, is there.
-        const std::uint32_t target = m_next + std::min<std::uint32_t>(std::max<std::uint32_t>(1, m_ringRows / 2),
-                                                                      m_rowCount - m_next);
+        const std::uint32_t target =
+            m_next + std::min<std::uint32_t>(std::max<std::uint32_t>(1, m_ringRows / 2), m_rowCount - m_next);
         std::unique_lock lock(m_lock);
         reader->workerWants.store(target);
         m_workerSignal.wait(lock, [&] { return reader->produced.load() >= target; });

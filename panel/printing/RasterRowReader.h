@@ -64,7 +64,7 @@ private:
 
     std::unique_ptr<unsigned char[]> m_zeros;
     std::unique_ptr<unsigned char[]> m_ringStorage;
-    unsigned char* m_ring = nullptr;  // within the storage, at a cache line's start
+    unsigned char* m_ring = nullptr;                                     // within the storage, at a cache line's start
     std::vector<std::array<const unsigned char*, MaxSlots>> m_rowLines;  // per ring row, per slot
     std::vector<std::unique_ptr<Reader>> m_readers;
 

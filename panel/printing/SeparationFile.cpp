@@ -27,12 +27,9 @@ struct OpenOptionsFree {
 SeparationFile::~SeparationFile() { Close(); }
 
 SeparationFile::SeparationFile(SeparationFile&& other) noexcept
-    : m_tif(std::exchange(other.m_tif, nullptr)),
-      m_scanlineSize(std::exchange(other.m_scanlineSize, 0)),
-      m_lineBytes(std::exchange(other.m_lineBytes, 0)),
-      m_scratch(std::move(other.m_scratch))
-{
-}
+    : m_tif(std::exchange(other.m_tif, nullptr)), m_scanlineSize(std::exchange(other.m_scanlineSize, 0)),
+      m_lineBytes(std::exchange(other.m_lineBytes, 0)), m_scratch(std::move(other.m_scratch))
+{}
 
 SeparationFile& SeparationFile::operator=(SeparationFile&& other) noexcept
 {

@@ -69,7 +69,8 @@ int main(int argc, char** argv)
         const platform::profile::ReadResult r =
             platform::profile::GetStringDetailed(file, text[0], text[1], def, size, read, &error);
         if (r != platform::profile::ReadResult::Ok && r != platform::profile::ReadResult::Missing) {
-            std::fprintf(stderr, "inifile: %s: %s\n", args[1].data(), platform::profile::ReadResultText(r, error).c_str());
+            std::fprintf(stderr, "inifile: %s: %s\n", args[1].data(),
+                         platform::profile::ReadResultText(r, error).c_str());
             return 1;
         }
         const std::string value = platform::codepage::Utf16ToUtf8(read);
@@ -82,7 +83,8 @@ int main(int argc, char** argv)
         const platform::profile::WriteResult r =
             platform::profile::WriteStringDetailed(file, text[0], text[1], text[2], &error);
         if (r != platform::profile::WriteResult::Ok) {
-            std::fprintf(stderr, "inifile: %s: %s\n", args[1].data(), platform::profile::WriteResultText(r, error).c_str());
+            std::fprintf(stderr, "inifile: %s: %s\n", args[1].data(),
+                         platform::profile::WriteResultText(r, error).c_str());
             return 1;
         }
         return 0;

@@ -48,17 +48,14 @@ int main(int argc, char** argv)
     const auto r = platform::winmsg::SendCopyDataWithStatus(title, 0, dwData, bytes.data(), bytes.size());
     const std::string shown(titleArg);
     switch (r.status) {
-    case platform::winmsg::SendStatus::Replied:
-        std::printf("%lld\n", static_cast<long long>(r.reply));
-        return 0;
+    case platform::winmsg::SendStatus::Replied: std::printf("%lld\n", static_cast<long long>(r.reply)); return 0;
     case platform::winmsg::SendStatus::NoWindow:
         std::fprintf(stderr, "winmsg: no window has the title \"%s\"\n", shown.c_str());
         return 1;
     case platform::winmsg::SendStatus::TimedOut:
         std::fprintf(stderr, "winmsg: the window \"%s\" did not answer in time\n", shown.c_str());
         return 1;
-    case platform::winmsg::SendStatus::Failed:
-        break;
+    case platform::winmsg::SendStatus::Failed: break;
     }
     std::fprintf(stderr, "winmsg: the message to \"%s\" failed\n", shown.c_str());
     return 1;

@@ -96,36 +96,24 @@ QWidget* MakeDefault(const Control& c, QWidget* parent)
         return f;
     }
     case Kind::Edit:
-    case Kind::IpAddress:
-        return new QLineEdit(parent);
-    case Kind::MultiLineEdit:
-        return new QPlainTextEdit(parent);
-    case Kind::PushButton:
-        return new QPushButton(parent);
-    case Kind::CheckBox:
-        return new QCheckBox(parent);
-    case Kind::RadioButton:
-        return new QRadioButton(parent);
-    case Kind::DropDownList:
-        return new QComboBox(parent);
+    case Kind::IpAddress: return new QLineEdit(parent);
+    case Kind::MultiLineEdit: return new QPlainTextEdit(parent);
+    case Kind::PushButton: return new QPushButton(parent);
+    case Kind::CheckBox: return new QCheckBox(parent);
+    case Kind::RadioButton: return new QRadioButton(parent);
+    case Kind::DropDownList: return new QComboBox(parent);
     case Kind::DropDown: {
         auto* cb = new QComboBox(parent);
         cb->setEditable(true);
         cb->setInsertPolicy(QComboBox::NoInsert);
         return cb;
     }
-    case Kind::ListBox:
-        return new QListWidget(parent);
-    case Kind::GroupBox:
-        return new QGroupBox(parent);
-    case Kind::Tab:
-        return new QTabWidget(parent);
-    case Kind::UpDown:
-        return new UpDown(parent);
-    case Kind::TrackBar:
-        return new QSlider((c.flags & Vertical) ? Qt::Vertical : Qt::Horizontal, parent);
-    case Kind::Progress:
-        return new QProgressBar(parent);
+    case Kind::ListBox: return new QListWidget(parent);
+    case Kind::GroupBox: return new QGroupBox(parent);
+    case Kind::Tab: return new QTabWidget(parent);
+    case Kind::UpDown: return new UpDown(parent);
+    case Kind::TrackBar: return new QSlider((c.flags & Vertical) ? Qt::Vertical : Qt::Horizontal, parent);
+    case Kind::Progress: return new QProgressBar(parent);
     case Kind::ListView: {
         auto* t = new QTreeWidget(parent);
         t->setRootIsDecorated(false);
@@ -910,8 +898,7 @@ void Dialog::SizeEditToText(int id, const QString& widest)
         option.initFrom(e);
         option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
         const int cursor = std::max(1, e->style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, e));
-        const QSize text(fm.horizontalAdvance(widest) + 2 * 2 + margins.left() + margins.right() + cursor,
-                         fm.height());
+        const QSize text(fm.horizontalAdvance(widest) + 2 * 2 + margins.left() + margins.right() + cursor, fm.height());
         const int width = e->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, e).width();
         e->setFixedWidth(width);
     });
@@ -1023,9 +1010,7 @@ bool Dialog::event(QEvent* event)
 void Dialog::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        OnCancel();
-        return;
+    case Qt::Key_Escape: OnCancel(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         // Enter on a focused plain push button presses it; anywhere else it means OK.
@@ -1041,8 +1026,7 @@ void Dialog::keyPressEvent(QKeyEvent* event)
         Dispatch(IDOK, Notify::Clicked);
         return;
     }
-    default:
-        QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
     }
 }
 

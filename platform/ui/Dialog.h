@@ -84,8 +84,8 @@ public:
     virtual void OnCancel();                     // default: EndDialog(IDCANCEL)
     virtual void OnClose();                      // the close box; default: OnCancel()
     virtual void OnTimer(int timerId);
-    virtual void OnDestroy();                    // the window goes away (after its workers ended)
-    virtual void OnStopWorkers();                // the program closes: tell running workers to stop
+    virtual void OnDestroy();      // the window goes away (after its workers ended)
+    virtual void OnStopWorkers();  // the program closes: tell running workers to stop
 
     bool UpdateData(bool saveAndValidate = true);
     void EndDialog(int result);
@@ -112,7 +112,7 @@ public:
     int AddString(int id, const QString& text);  // index of the new entry
     void ResetContent(int id);
     int GetCount(int id) const;
-    int GetCurSel(int id) const;  // -1 when nothing is selected
+    int GetCurSel(int id) const;        // -1 when nothing is selected
     void SetCurSel(int id, int index);  // -1 clears the selection
     QString GetLBText(int id, int index) const;
     // Selects the first entry that begins with `prefix` (case-insensitive) and returns its index; -1, with the

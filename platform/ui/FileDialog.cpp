@@ -32,8 +32,7 @@ FileDialog::FileDialog(bool openFileDialog, const QString& defaultExt, const QSt
                        const QString& filter, QWidget* parent)
     : m_open(openFileDialog), m_defaultExt(defaultExt), m_fileName(fileName), m_flags(flags), m_filter(filter),
       m_parent(parent)
-{
-}
+{}
 
 QStringList FileDialog::ParseFilter(const QString& filter)
 {

@@ -29,9 +29,9 @@ public:
     int DoModal();  // IDOK or IDCANCEL
 
     QString GetPathName() const { return m_path; }  // the full path
-    QString GetFileName() const;                     // the name with its extension
-    QString GetFileTitle() const;                    // the name without its extension
-    QString GetFileExt() const;                      // the extension without the dot
+    QString GetFileName() const;                    // the name with its extension
+    QString GetFileTitle() const;                   // the name without its extension
+    QString GetFileExt() const;                     // the extension without the dot
     QString GetFolderPath() const;
 
     // The filter string as Qt name filters ("Name (*.ext *.ext2)"); entries that are not whole pairs are

@@ -32,34 +32,24 @@ struct ButtonSet {
 ButtonSet ButtonsOf(unsigned type)
 {
     switch (type & 0xF) {
-    case MB_OKCANCEL:
-        return {{{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}};
+    case MB_OKCANCEL: return {{{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}};
     case MB_ABORTRETRYIGNORE:
         return {{{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}};
-    case MB_YESNOCANCEL:
-        return {{{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}};
-    case MB_YESNO:
-        return {{{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}};
-    case MB_RETRYCANCEL:
-        return {{{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}};
-    default:
-        return {{{QMessageBox::Ok, IDOK}}};
+    case MB_YESNOCANCEL: return {{{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}};
+    case MB_YESNO: return {{{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}};
+    case MB_RETRYCANCEL: return {{{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}};
+    default: return {{{QMessageBox::Ok, IDOK}}};
     }
 }
 
 QMessageBox::Icon IconOf(unsigned type)
 {
     switch (type & 0xF0) {
-    case MB_ICONERROR:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONWARNING:
-        return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
     }
 }
 
@@ -84,8 +74,7 @@ int ShowBox(const std::function<QWidget*()>& owner, const QString& text, const Q
     }
     int result = set.buttons.front().second;
     RunOnUiThread([&] {
-        QMessageBox box(IconOf(type), title, text,
-                        QMessageBox::NoButton, owner());
+        QMessageBox box(IconOf(type), title, text, QMessageBox::NoButton, owner());
         box.setTextFormat(Qt::PlainText);
         for (const auto& [button, id] : set.buttons)
             box.addButton(button);

@@ -20,28 +20,28 @@ enum class Kind {
     Edit,           // single-line edit
     MultiLineEdit,  // multi-line edit
     PushButton,
-    CheckBox,       // auto check box
-    RadioButton,    // auto radio button; a run of them with the Group flag on its first forms a group
-    DropDownList,   // combo box that only selects
-    DropDown,       // combo box with an editable field
+    CheckBox,      // auto check box
+    RadioButton,   // auto radio button; a run of them with the Group flag on its first forms a group
+    DropDownList,  // combo box that only selects
+    DropDown,      // combo box with an editable field
     ListBox,
-    GroupBox,       // a frame with a title; other rows can lie in it (Control::group)
-    Tab,            // a tab control; pages are added to it at run time
-    IpAddress,      // dotted IPv4 address field
-    UpDown,         // up-down arrows (range, position, delta notifications)
-    TrackBar,       // slider
-    Progress,       // progress bar
-    ListView,       // report-style list with columns
+    GroupBox,   // a frame with a title; other rows can lie in it (Control::group)
+    Tab,        // a tab control; pages are added to it at run time
+    IpAddress,  // dotted IPv4 address field
+    UpDown,     // up-down arrows (range, position, delta notifications)
+    TrackBar,   // slider
+    Progress,   // progress bar
+    ListView,   // report-style list with columns
 };
 
 enum Flag : unsigned {
-    Hidden = 1u << 0,    // created without WS_VISIBLE
-    Disabled = 1u << 1,  // created disabled
-    ReadOnly = 1u << 2,  // read-only edit
-    Number = 1u << 3,    // edit that takes digits only
-    Group = 1u << 4,     // starts a new radio group
-    Border = 1u << 5,    // static with a border
-    Vertical = 1u << 6,  // vertical track bar or up-down
+    Hidden = 1u << 0,      // created without WS_VISIBLE
+    Disabled = 1u << 1,    // created disabled
+    ReadOnly = 1u << 2,    // read-only edit
+    Number = 1u << 3,      // edit that takes digits only
+    Group = 1u << 4,       // starts a new radio group
+    Border = 1u << 5,      // static with a border
+    Vertical = 1u << 6,    // vertical track bar or up-down
     CenterText = 1u << 7,  // edit whose text is centred
     RightText = 1u << 8,   // edit whose text is right-aligned
 };
@@ -63,12 +63,12 @@ QWidget* make(QWidget* parent)
 }
 
 struct Control {
-    int id = 0;               // 0 or -1 for labels nobody addresses
+    int id = 0;  // 0 or -1 for labels nobody addresses
     Kind kind = Kind::Label;
-    const char* text = "";    // UTF-8
+    const char* text = "";  // UTF-8
     unsigned flags = 0;
     Place place;
-    int group = 0;            // id of the group box whose grid holds this row; 0 the dialog's grid
+    int group = 0;  // id of the group box whose grid holds this row; 0 the dialog's grid
     Factory factory = nullptr;
 };
 

@@ -73,7 +73,8 @@ void RunOnUiThread(const std::function<void()>& fn)
         q.calls.push_back(&call);
     }
     q.uiWake.notify_all();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { DrainUiCalls(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { DrainUiCalls(); }, Qt::QueuedConnection);
     std::unique_lock lock(q.mutex);
     q.callerWake.wait(lock, [&] { return call.done; });
 }

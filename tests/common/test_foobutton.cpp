@@ -136,9 +136,9 @@ TEST(FooButton, DownFlagBelongsToToggleKindsOnly)
         int kind;
         bool toggles;
     };
-    for (const Case c : {Case{FooButton::KindFlat, false}, Case{FooButton::KindPlain, false},
-                         Case{FooButton::KindFlatArrow, false}, Case{8, true}, Case{FooButton::KindToggle, true},
-                         Case{13, true}, Case{FooButton::KindLink, false}}) {
+    for (const Case c :
+         {Case{FooButton::KindFlat, false}, Case{FooButton::KindPlain, false}, Case{FooButton::KindFlatArrow, false},
+          Case{8, true}, Case{FooButton::KindToggle, true}, Case{13, true}, Case{FooButton::KindLink, false}}) {
         SCOPED_TRACE(c.kind);
         PanelButton b(c.kind);
         b.button.SetButtonCheck(true);

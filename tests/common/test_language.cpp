@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(dir / "TolvarPR880XT" / "Language");
-        Write("LangENU.ini", u"[KOVA_UI]\r\nIDS_READ_PARAMETERS=Read parameters\r\nIDS_LONG=" + std::u16string(300, u'a') + u"\r\n");
+        Write("LangENU.ini",
+              u"[KOVA_UI]\r\nIDS_READ_PARAMETERS=Read parameters\r\nIDS_LONG=" + std::u16string(300, u'a') + u"\r\n");
         Write("LangGER.ini", u"[KOVA_UI]\r\nIDS_READ_PARAMETERS=Parameter lesen\r\n");
         Write("LangCHT.ini", u"[KOVA_UI]\r\nIDS_READ_PARAMETERS=\u8b80\u53d6\u53c3\u6578\r\n");
         context.programFolder = QString::fromStdString(dir.path().string());
@@ -34,9 +35,11 @@ TEST_F(LanguageTest, IndexChoosesTheFileAndAnyOtherReadsEnglish)
         int index;
         QString expected;
     };
-    for (const Row& row : std::vector<Row>{{0, "Read parameters"}, {1, "Parameter lesen"},
+    for (const Row& row : std::vector<Row>{{0, "Read parameters"},
+                                           {1, "Parameter lesen"},
                                            {2, QString::fromUtf16(u"\u8b80\u53d6\u53c3\u6578")},
-                                           {7, "Read parameters"}, {-1, "Read parameters"}}) {
+                                           {7, "Read parameters"},
+                                           {-1, "Read parameters"}}) {
         SCOPED_TRACE(row.index);
         context.languageIndex = row.index;
         EXPECT_EQ(GetLanguageText(context, "KOVA_UI", "IDS_READ_PARAMETERS "), row.expected);
@@ -74,8 +77,10 @@ TEST_F(LanguageTest, TextsReadInOnePassAreTheTextsReadOneByOne)
                          u"IDS_EMPTY=\r\n"
                          u"no key here\r\n"
                          u"IDS_\u00c4NDERN=\u00e4ndern\r"
-                         u"IDS_LONG=" + std::u16string(300, u'b') + u"\n"
-                         u"[KOVA_UI]\r\nIDS_LATER=a second section of the name\r\n");
+                         u"IDS_LONG=" +
+                             std::u16string(300, u'b') +
+                             u"\n"
+                             u"[KOVA_UI]\r\nIDS_LATER=a second section of the name\r\n");
     const LanguageTexts texts(context, "KOVA_UI");
     for (const char16_t* key : {u"IDS_SAVE", u"Ids_Save", u"IDS_INDENTED", u"IDS_QUOTED", u"IDS_EMPTY", u"IDS_LONG",
                                 u"IDS_\u00e4NDERN", u" IDS_SAVE\t", u"IDS_BEFORE", u"IDS_COMMENT", u"; IDS_COMMENT",

@@ -12,10 +12,7 @@
 
 namespace {
 
-QString ViewerProgram()
-{
-    return winmsgtest::BuildDir() + "/logview/tolvarlog";
-}
+QString ViewerProgram() { return winmsgtest::BuildDir() + "/logview/tolvarlog"; }
 
 TEST(LogViewer, PrintsEachLineAndEndsCleanlyOnSigterm)
 {

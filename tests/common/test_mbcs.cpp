@@ -24,11 +24,12 @@ TEST_F(MbcsTest, UnicodeToMbcsMapsTheCodePageAndHashesTheRest)
     };
     const std::vector<Row> rows = {
         {u"Mark_01", "Mark_01"},
-        {u"Gr\u00FC\u00DFe \u20AC", "Gr\xFC\xDF" "e \x80"},
+        {u"Gr\u00FC\u00DFe \u20AC", "Gr\xFC\xDF"
+                                    "e \x80"},
         {u"\u03A9mega \u8B80", "#mega #"},
-        {u"e\u0301t\u00E9", "\xE9t\xE9"},        // a base letter and its combining mark become one character
-        {u"\U0001F600", "#"},                    // a surrogate pair is one character
-        {u"x\xD800y", "x#y"},                    // an unpaired surrogate has no equivalent
+        {u"e\u0301t\u00E9", "\xE9t\xE9"},  // a base letter and its combining mark become one character
+        {u"\U0001F600", "#"},              // a surrogate pair is one character
+        {u"x\xD800y", "x#y"},              // an unpaired surrogate has no equivalent
         {u"", ""},
     };
     for (const Row& row : rows) {
@@ -44,10 +45,16 @@ TEST_F(MbcsTest, UnicodeToMbcsMapsTheCodePageAndHashesTheRest)
 TEST_F(MbcsTest, MbcsToUnicodeReadsTheCodePage)
 {
     char16_t buf[16];
-    EXPECT_EQ(conv.MbcsToUnicode(buf, 16, "Gr\xFC\xDF" "e \x80"), 7);
+    EXPECT_EQ(conv.MbcsToUnicode(buf, 16,
+                                 "Gr\xFC\xDF"
+                                 "e \x80"),
+              7);
     EXPECT_EQ(std::u16string(buf), u"Gr\u00FC\u00DFe \u20AC");
     platform::codepage::SetAnsiCodePageForTests("UTF-8");
-    EXPECT_EQ(conv.MbcsToUnicode(buf, 16, "Gr\xC3\xBC\xC3\x9F" "e"), 5);
+    EXPECT_EQ(conv.MbcsToUnicode(buf, 16,
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e"),
+              5);
     EXPECT_EQ(std::u16string(buf), u"Gr\u00FC\u00DFe");
 }
 
@@ -56,7 +63,9 @@ TEST_F(MbcsTest, Utf8CodePageHasNoHashes)
     platform::codepage::SetAnsiCodePageForTests("UTF-8");
     char buf[16];
     EXPECT_EQ(conv.UnicodeToMbcs(buf, sizeof buf, u"\u03A9e\u0301"), 5);
-    EXPECT_EQ(std::string(buf), "\xCE\xA9" "e\xCC\x81") << "no composition and no replacement with UTF-8";
+    EXPECT_EQ(std::string(buf), "\xCE\xA9"
+                                "e\xCC\x81")
+        << "no composition and no replacement with UTF-8";
     EXPECT_EQ(conv.UnicodeToMbcsLength(u"\u03A9"), 3);
 }
 
@@ -66,7 +75,9 @@ TEST_F(MbcsTest, TooSmallOrMissingGivesZeroAndNothingPastTheCapacity)
     char bytes[8];
     std::memset(bytes, 'Z', sizeof bytes);
     EXPECT_EQ(conv.UnicodeToMbcs(bytes, 6, u"\u00E4bcde"), 5);
-    EXPECT_EQ(std::string(bytes, 8), std::string("\xE4" "bcde\0ZZ", 8));
+    EXPECT_EQ(std::string(bytes, 8), std::string("\xE4"
+                                                 "bcde\0ZZ",
+                                                 8));
     std::memset(bytes, 'Z', sizeof bytes);
     EXPECT_EQ(conv.UnicodeToMbcs(bytes, 5, u"\u00E4bcde"), 0);
     EXPECT_EQ(std::string(bytes, 8), std::string("\0\0\0\0\0ZZZ", 8));

@@ -27,7 +27,8 @@ protected:
     {
         WriteBytes(dir / "MachineInfo.ini",
                    Utf16File("[M]\r\nText=hello\r\nEmpty=\r\nInt=12abc\r\nNeg= -3\r\nReal=2.5mm\r\nComma=3,75\r\n"
-                             "Junk=abc\r\nLong=" + std::string(200, 'x') + "\r\n"));
+                             "Junk=abc\r\nLong=" +
+                             std::string(200, 'x') + "\r\n"));
     }
     QString File() const { return QString::fromStdString((dir / "MachineInfo.ini").string()); }
     std::string Bytes() const { return ReadBytes(dir / "MachineInfo.ini"); }

@@ -26,18 +26,19 @@ TEST(DataInstall, LaysOutTheDataFolderBesideTheProgram)
 
     testsupport::TempFolder temp;
     const fs::path prefix = temp / "dist";
-    const std::string command = std::string("'") + TOLVAR_CMAKE_COMMAND + "' -DCMAKE_INSTALL_PREFIX=" +
-                                Quoted(prefix) + " -P " + Quoted(script) + " > " + Quoted(temp / "install.log") +
-                                " 2>&1";
+    const std::string command = std::string("'") + TOLVAR_CMAKE_COMMAND + "' -DCMAKE_INSTALL_PREFIX=" + Quoted(prefix) +
+                                " -P " + Quoted(script) + " > " + Quoted(temp / "install.log") + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::ReadBytes(temp / "install.log");
 
     const fs::path dataFolder = prefix / "TolvarPR880XT";
-    for (const fs::path& folder : {prefix / "UserData", dataFolder / "UserData", dataFolder / "UserData/MediaType",
-                                  dataFolder / "TestPattern/Varnish/Mark", dataFolder / "TestPattern/Varnish/Preview"}) {
+    for (const fs::path& folder :
+         {prefix / "UserData", dataFolder / "UserData", dataFolder / "UserData/MediaType",
+          dataFolder / "TestPattern/Varnish/Mark", dataFolder / "TestPattern/Varnish/Preview"}) {
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
     }
     // Settings are created by the programs with their defaults, and marks by the mark maker: none is shipped.
-    for (const fs::path& folder : {prefix / "UserData", dataFolder / "UserData", dataFolder / "TestPattern/Varnish/Mark"}) {
+    for (const fs::path& folder :
+         {prefix / "UserData", dataFolder / "UserData", dataFolder / "TestPattern/Varnish/Mark"}) {
         for (const auto& entry : fs::recursive_directory_iterator(folder))
             EXPECT_FALSE(entry.is_regular_file()) << entry.path();
     }
@@ -57,7 +58,8 @@ TEST(DataInstall, LaysOutTheDataFolderBesideTheProgram)
     for (const auto& picture : pictures) {
         expected.insert(picture.path);
         const fs::path installed = dataFolder / picture.path;
-        EXPECT_EQ(testsupport::ReadBytes(installed), testsupport::ReadBytes(fs::path(TOLVAR_DATA_SOURCE_DIR) / picture.path));
+        EXPECT_EQ(testsupport::ReadBytes(installed),
+                  testsupport::ReadBytes(fs::path(TOLVAR_DATA_SOURCE_DIR) / picture.path));
         QImageReader reader(QString::fromStdString(installed.string()));
         EXPECT_EQ(reader.format(), "jpeg") << installed;
         const QImage image = reader.read();
@@ -69,7 +71,8 @@ TEST(DataInstall, LaysOutTheDataFolderBesideTheProgram)
     for (const char* name : {"LangENU.ini", "LangGER.ini", "LangCHT.ini"}) {
         const fs::path installed = dataFolder / "Language" / name;
         ASSERT_TRUE(fs::exists(installed)) << installed;
-        EXPECT_EQ(testsupport::ReadBytes(installed), testsupport::ReadBytes(fs::path(TOLVAR_DATA_SOURCE_DIR) / "Language" / name));
+        EXPECT_EQ(testsupport::ReadBytes(installed),
+                  testsupport::ReadBytes(fs::path(TOLVAR_DATA_SOURCE_DIR) / "Language" / name));
     }
 
     // The manual opens in a viewer only when its cross-reference table lies where the trailer says.

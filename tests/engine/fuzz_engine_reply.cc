@@ -5,7 +5,8 @@
 
 #include "engine/ReplyDecoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     engine::ReplyDecoder decoder;
     engine::PrinterMessage message;
     std::size_t at = 0;
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decoder.Feed({data + at, piece});
         at += piece;
         while (decoder.Next(message) == engine::ReplyDecoder::Status::Message) {
-            if (message.dataSize > message.data.size()) __builtin_trap();
+            if (message.dataSize > message.data.size())
+                __builtin_trap();
         }
     }
     return 0;

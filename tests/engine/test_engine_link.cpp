@@ -32,7 +32,8 @@ using testsupport::SimulatorFixture;
 constexpr int kOpReadParam = 0x512;
 constexpr int kOpWriteParam = 0x412;
 
-PrintJobHeader Header(int bytesPerLine, int lines, int slots = 8) {
+PrintJobHeader Header(int bytesPerLine, int lines, int slots = 8)
+{
     PrintJobHeader h{};
     h.Magic = 0x1234;
     h.ResolutionX = 720;
@@ -44,13 +45,16 @@ PrintJobHeader Header(int bytesPerLine, int lines, int slots = 8) {
     return h;
 }
 
-std::size_t CountOf(SimulatorFixture& sim, MsgType type) {
+std::size_t CountOf(SimulatorFixture& sim, MsgType type)
+{
     std::size_t n = 0;
-    for (const auto& r : sim.Model().Record()) n += r.type == type ? 1 : 0;
+    for (const auto& r : sim.Model().Record())
+        n += r.type == type ? 1 : 0;
     return n;
 }
 
-std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start) {
+std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
+{
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
@@ -63,19 +67,23 @@ public:
     static constexpr std::size_t kSlowChunk = 16 * 1024;
     static constexpr auto kSlowPause = 20ms;  // per chunk: 800 KiB/s
 
-    explicit QuietPrinter(After after, std::vector<unsigned char> firstAnswer = {}) {
+    explicit QuietPrinter(After after, std::vector<unsigned char> firstAnswer = {})
+    {
         m_listener = testsupport::ListenOnLoopback(m_port);
-        m_peer = std::thread([this, after, answer = std::move(firstAnswer)]() mutable { Serve(after, std::move(answer)); });
+        m_peer =
+            std::thread([this, after, answer = std::move(firstAnswer)]() mutable { Serve(after, std::move(answer)); });
     }
 
-    ~QuietPrinter() {
+    ~QuietPrinter()
+    {
         {
             std::lock_guard lock(m_lock);
             m_quit = true;
         }
         m_wake.notify_all();
         ::shutdown(m_listener, SHUT_RDWR);
-        if (const int fd = m_connection.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+        if (const int fd = m_connection.load(); fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
         m_peer.join();
         ::close(m_listener);
     }
@@ -86,28 +94,34 @@ private:
     // Reads `size` bytes into `out` (or drops them when `out` is null), `chunk` at a time with `pause` after
     // each; false when the link ends first.
     static bool ReadBytes(int fd, unsigned char* out, std::size_t size, std::size_t chunk = 64 * 1024,
-                          std::chrono::milliseconds pause = 0ms) {
+                          std::chrono::milliseconds pause = 0ms)
+    {
         std::vector<unsigned char> sink(out ? 0 : chunk);
         for (std::size_t got = 0; got < size;) {
             const std::size_t want = std::min(chunk, size - got);
             const ssize_t n = ::recv(fd, out ? out + got : sink.data(), want, MSG_WAITALL);
-            if (n <= 0) return false;
+            if (n <= 0)
+                return false;
             got += static_cast<std::size_t>(n);
-            if (pause > 0ms) std::this_thread::sleep_for(pause);
+            if (pause > 0ms)
+                std::this_thread::sleep_for(pause);
         }
         return true;
     }
 
-    static void Answer(int fd, const unsigned char* request) {
+    static void Answer(int fd, const unsigned char* request)
+    {
         unsigned char answer[pr880::kHeaderSize + 4];
         pr880::PutHeader(answer, MsgType::Reply, 4, pr880::GetU32(request + 8));
         pr880::PutI32(answer + pr880::kHeaderSize, 1);
         ::send(fd, answer, sizeof answer, MSG_NOSIGNAL);
     }
 
-    void Serve(After after, std::vector<unsigned char> answer) {
+    void Serve(After after, std::vector<unsigned char> answer)
+    {
         const int fd = ::accept(m_listener, nullptr, nullptr);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         m_connection = fd;
         unsigned char request[pr880::kHeaderSize];
         ReadBytes(fd, request, sizeof request);
@@ -140,14 +154,17 @@ private:
 };
 
 // Streams lines until EngineSendLine answers -1; the number of lines accepted, or -1 when it never did.
-long StreamUntilRefused(long limit, int bytes = 1800) {
+long StreamUntilRefused(long limit, int bytes = 1800)
+{
     std::vector<unsigned char> line(static_cast<std::size_t>(bytes), 0x5A);
     for (long i = 0; i < limit; ++i)
-        if (EngineSendLine(line.data(), bytes) == -1) return i;
+        if (EngineSendLine(line.data(), bytes) == -1)
+            return i;
     return -1;
 }
 
-TEST(EngineLink, OpenAnswersNoConnectionWhenNothingCanBeReached) {
+TEST(EngineLink, OpenAnswersNoConnectionWhenNothingCanBeReached)
+{
     SimulatorFixture sim;
     struct Case {
         const char* name;
@@ -160,7 +177,8 @@ TEST(EngineLink, OpenAnswersNoConnectionWhenNothingCanBeReached) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.nothingListening) sim.PointAtNothing();
+        if (c.nothingListening)
+            sim.PointAtNothing();
         platform::profile::WriteString(sim.MachineInfo(), u"TcpSetting", u"Address", c.address);
         EXPECT_EQ(EngineOpen(), -7);
         // Nothing is open, so nothing reaches a printer.
@@ -171,7 +189,8 @@ TEST(EngineLink, OpenAnswersNoConnectionWhenNothingCanBeReached) {
     EXPECT_EQ(sim.Model().RecordSize(), 0u);
 }
 
-TEST(EngineLink, OpenAnswersReadyOrNotReadyAndReadsTheAddressAtEachOpen) {
+TEST(EngineLink, OpenAnswersReadyOrNotReadyAndReadsTheAddressAtEachOpen)
+{
     SimulatorFixture sim;
     sim.PointAtNothing();
     EXPECT_EQ(EngineOpen(), -7);
@@ -184,7 +203,8 @@ TEST(EngineLink, OpenAnswersReadyOrNotReadyAndReadsTheAddressAtEachOpen) {
     EXPECT_EQ(CountOf(sim, MsgType::Hello), 2u);
 }
 
-TEST(EngineLink, SecondOpenerKeepsTheLinkUntilTheLastClose) {
+TEST(EngineLink, SecondOpenerKeepsTheLinkUntilTheLastClose)
+{
     SimulatorFixture sim;
     ASSERT_EQ(EngineOpen(), 1);  // a running job
     ASSERT_EQ(EngineOpen(), 1);  // a second job beside it
@@ -200,7 +220,8 @@ TEST(EngineLink, SecondOpenerKeepsTheLinkUntilTheLastClose) {
     EngineClose();
 }
 
-TEST(EngineLink, RepliesNeverCrossBetweenThreads) {
+TEST(EngineLink, RepliesNeverCrossBetweenThreads)
+{
     SimulatorFixture sim;
     ASSERT_EQ(EngineOpen(), 1);
     std::atomic<int> crossed{0};
@@ -213,22 +234,26 @@ TEST(EngineLink, RepliesNeverCrossBetweenThreads) {
                 frame.fill(0);
                 frame[0] = static_cast<unsigned char>(head);
                 frame[2] = static_cast<unsigned char>(i);
-                if (EngineCommand(frame.data(), 60, kOpWriteParam, 0x2F << 8) == 0) ++crossed;
+                if (EngineCommand(frame.data(), 60, kOpWriteParam, 0x2F << 8) == 0)
+                    ++crossed;
                 frame.fill(0);
                 frame[0] = static_cast<unsigned char>(head);
-                if (EngineCommand(frame.data(), 60, kOpReadParam, 0x0D << 8) == 0) ++crossed;
+                if (EngineCommand(frame.data(), 60, kOpReadParam, 0x0D << 8) == 0)
+                    ++crossed;
                 frame.fill(0xEE);
                 if (GetData60(frame.data()) != 1 || frame[0] != head || frame[2] != static_cast<unsigned char>(i))
                     ++crossed;
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(crossed.load(), 0);
     EngineClose();
 }
 
-TEST(EngineLink, ThreadSeesOnlyItsOwnReply) {
+TEST(EngineLink, ThreadSeesOnlyItsOwnReply)
+{
     SimulatorFixture sim;
     ASSERT_EQ(EngineOpen(), 1);
     std::array<unsigned char, 60> frame{};
@@ -243,7 +268,8 @@ TEST(EngineLink, ThreadSeesOnlyItsOwnReply) {
     EngineClose();
 }
 
-TEST(EngineLink, FailedRequestLeavesNoStaleReply) {
+TEST(EngineLink, FailedRequestLeavesNoStaleReply)
+{
     SimulatorFixture sim;
     ASSERT_EQ(EngineOpen(), 1);
     std::array<unsigned char, 60> frame{};
@@ -258,7 +284,8 @@ TEST(EngineLink, FailedRequestLeavesNoStaleReply) {
 
 // On a lost link every call fails at once; the next open, once the last opener has closed, connects afresh
 // to the printer of the fixture.
-void ExpectLostUntilTheNextOpen(SimulatorFixture& sim, const EngineLimit& limit) {
+void ExpectLostUntilTheNextOpen(SimulatorFixture& sim, const EngineLimit& limit)
+{
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(GetMachineStatus(), -1);
     EXPECT_EQ(EngineSendLine(reinterpret_cast<const unsigned char*>("x"), 1), -1);
@@ -272,7 +299,8 @@ void ExpectLostUntilTheNextOpen(SimulatorFixture& sim, const EngineLimit& limit)
     EngineClose();
 }
 
-TEST(EngineLink, SlowPrinterMakesACallFailInTimeAndTheLinkLostUntilTheNextOpen) {
+TEST(EngineLink, SlowPrinterMakesACallFailInTimeAndTheLinkLostUntilTheNextOpen)
+{
     const EngineLimit limit(700);
     SimulatorFixture sim;
     ASSERT_EQ(EngineOpen(), 1);
@@ -286,7 +314,8 @@ TEST(EngineLink, SlowPrinterMakesACallFailInTimeAndTheLinkLostUntilTheNextOpen) 
 
 // A link opened to a printer that then goes quiet, with the test's short limit.
 struct QuietLink {
-    explicit QuietLink(QuietPrinter::After after, int limitMs = 700) : limit(limitMs), printer(after) {
+    explicit QuietLink(QuietPrinter::After after, int limitMs = 700) : limit(limitMs), printer(after)
+    {
         sim.PointAt(printer.Port());
     }
     const EngineLimit limit;
@@ -296,7 +325,8 @@ struct QuietLink {
 
 // Eight threads call at once and the printer never answers: each call's limit covers its wait for its turn,
 // and the first unanswered call leaves the link lost for the others, so none waits longer than one limit.
-TEST(EngineLink, EightCallersOfASilentPrinterAllEndWithinOneLimit) {
+TEST(EngineLink, EightCallersOfASilentPrinterAllEndWithinOneLimit)
+{
     QuietLink link(QuietPrinter::After::Silent);
     ASSERT_EQ(EngineOpen(), 1);
     std::array<int, 8> results{};
@@ -309,7 +339,8 @@ TEST(EngineLink, EightCallersOfASilentPrinterAllEndWithinOneLimit) {
             took[k] = Since(start);
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     for (std::size_t k = 0; k < results.size(); ++k) {
         EXPECT_EQ(results[k], 0) << k;
         EXPECT_LT(took[k], link.limit(1.7)) << "caller " << k;
@@ -319,7 +350,8 @@ TEST(EngineLink, EightCallersOfASilentPrinterAllEndWithinOneLimit) {
 
 // A printer that stops reading: a line far larger than the socket takes ends at the call's one deadline, not
 // a limit per partial write.
-TEST(EngineLink, DeafPrinterEndsALongLineWithinItsLimit) {
+TEST(EngineLink, DeafPrinterEndsALongLineWithinItsLimit)
+{
     QuietLink link(QuietPrinter::After::Deaf);
     ASSERT_EQ(EngineOpen(), 1);
     const std::vector<unsigned char> line(48u << 20, 0x5A);
@@ -331,7 +363,8 @@ TEST(EngineLink, DeafPrinterEndsALongLineWithinItsLimit) {
 }
 
 // A call that carries data gets the call's limit plus 2 s per MiB, counted by the byte and rounded up.
-TEST(EngineLink, TheLimitOfADataCallGrowsWithItsSize) {
+TEST(EngineLink, TheLimitOfADataCallGrowsWithItsSize)
+{
     using std::chrono::milliseconds;
     struct Case {
         int limitMs;
@@ -349,7 +382,8 @@ TEST(EngineLink, TheLimitOfADataCallGrowsWithItsSize) {
 }
 
 // An image that a slow link takes far longer to carry than the call's own limit still goes out whole.
-TEST(EngineLink, AnImageGoesOutOverALinkSlowerThanTheCallLimit) {
+TEST(EngineLink, AnImageGoesOutOverALinkSlowerThanTheCallLimit)
+{
     QuietLink link(QuietPrinter::After::Slow, 300);
     ASSERT_EQ(EngineOpen(), 1);
     const std::vector<unsigned char> image(1u << 20, 0xC3);
@@ -360,7 +394,8 @@ TEST(EngineLink, AnImageGoesOutOverALinkSlowerThanTheCallLimit) {
 }
 
 // A printer that never answers an image still ends the call, at the limit its size gives.
-TEST(EngineLink, DeafPrinterEndsAnImageWithinItsSizedLimit) {
+TEST(EngineLink, DeafPrinterEndsAnImageWithinItsSizedLimit)
+{
     QuietLink link(QuietPrinter::After::Deaf, 400);
     ASSERT_EQ(EngineOpen(), 1);
     const std::vector<unsigned char> image(512u << 10, 0x3C);
@@ -372,7 +407,8 @@ TEST(EngineLink, DeafPrinterEndsAnImageWithinItsSizedLimit) {
     ExpectLostUntilTheNextOpen(link.sim, link.limit);
 }
 
-TEST(EngineLink, DroppedLinkEndsTheLineStreamAndEveryCallFails) {
+TEST(EngineLink, DroppedLinkEndsTheLineStreamAndEveryCallFails)
+{
     SimulatorFixture sim;
     sim.SetSwitches({.dropAfterLines = 1000});
     ASSERT_EQ(EngineOpen(), 1);
@@ -396,7 +432,8 @@ TEST(EngineLink, DroppedLinkEndsTheLineStreamAndEveryCallFails) {
     EngineClose();
 }
 
-TEST(EngineLink, StopAskedByThePrinterComesBackAtTheNextLine) {
+TEST(EngineLink, StopAskedByThePrinterComesBackAtTheNextLine)
+{
     SimulatorFixture sim;
     sim.SetSwitches({.stopAfterLines = 500});
     ASSERT_EQ(EngineOpen(), 1);
@@ -415,7 +452,8 @@ TEST(EngineLink, StopAskedByThePrinterComesBackAtTheNextLine) {
     EngineClose();
 }
 
-TEST(EngineLink, StopAskedAtTheStartRefusesTheFirstLine) {
+TEST(EngineLink, StopAskedAtTheStartRefusesTheFirstLine)
+{
     SimulatorFixture sim;
     sim.SetSwitches({.stopAfterLines = 0});
     ASSERT_EQ(EngineOpen(), 1);
@@ -427,7 +465,8 @@ TEST(EngineLink, StopAskedAtTheStartRefusesTheFirstLine) {
     EngineClose();
 }
 
-TEST(EngineLink, LinesArriveInOrderWithTheirBytes) {
+TEST(EngineLink, LinesArriveInOrderWithTheirBytes)
+{
     SimulatorFixture sim;
     ASSERT_EQ(EngineOpen(), 1);
     const PrintJobHeader header = Header(3, 300, 1);
@@ -442,7 +481,8 @@ TEST(EngineLink, LinesArriveInOrderWithTheirBytes) {
     ASSERT_EQ(EngineEndJob(), 1);
     int index = 0;
     for (const auto& r : sim.Model().Record()) {
-        if (r.type != MsgType::Line) continue;
+        if (r.type != MsgType::Line)
+            continue;
         if (index < 300) {
             ASSERT_EQ(r.bytes, (std::vector<std::uint8_t>{static_cast<std::uint8_t>(index),
                                                           static_cast<std::uint8_t>(index >> 8), 7}));
@@ -455,11 +495,11 @@ TEST(EngineLink, LinesArriveInOrderWithTheirBytes) {
     EngineClose();
 }
 
-TEST(EngineLink, GarbageFromThePrinterEndsTheLinkWithoutACrash) {
+TEST(EngineLink, GarbageFromThePrinterEndsTheLinkWithoutACrash)
+{
     SimulatorFixture sim;
     // A peer that answers the first request with bytes that are no message.
-    QuietPrinter printer(QuietPrinter::After::Silent,
-                         {0x50, 0x52, 0x00, 0x80, 0xFF, 0xFF, 0, 0, 1, 0, 0, 0, 9, 9, 9});
+    QuietPrinter printer(QuietPrinter::After::Silent, {0x50, 0x52, 0x00, 0x80, 0xFF, 0xFF, 0, 0, 1, 0, 0, 0, 9, 9, 9});
     sim.PointAt(printer.Port());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(EngineOpen(), 0) << "a connection was made, but no printer answered";

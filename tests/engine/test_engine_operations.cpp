@@ -20,17 +20,20 @@ protected:
     void SetUp() override { ASSERT_EQ(EngineOpen(), 1); }
     void TearDown() override { EngineClose(); }
 
-    std::vector<printer::RecordedRequest> Requests(MsgType type) {
+    std::vector<printer::RecordedRequest> Requests(MsgType type)
+    {
         std::vector<printer::RecordedRequest> out;
         for (auto& r : sim.Model().Record())
-            if (r.type == type) out.push_back(r);
+            if (r.type == type)
+                out.push_back(r);
         return out;
     }
 
     SimulatorFixture sim;
 };
 
-TEST_F(EngineOperations, JobHeaderAndNameReachThePrinter) {
+TEST_F(EngineOperations, JobHeaderAndNameReachThePrinter)
+{
     PrintJobHeader h{};
     h.Magic = 0x1234;
     h.ResolutionX = 720;
@@ -56,7 +59,8 @@ TEST_F(EngineOperations, JobHeaderAndNameReachThePrinter) {
     EXPECT_EQ(EngineStartJob(nullptr, u"x"), 0);
 }
 
-TEST_F(EngineOperations, MachineStatusLetsTheNextCopyStart) {
+TEST_F(EngineOperations, MachineStatusLetsTheNextCopyStart)
+{
     sim.Model().SetMachineStatus(1, 2);
     PrintJobHeader h{};
     h.Magic = 0x1234;
@@ -70,7 +74,8 @@ TEST_F(EngineOperations, MachineStatusLetsTheNextCopyStart) {
     EXPECT_EQ(GetMachineStatus(), 3);
 }
 
-TEST_F(EngineOperations, ArgumentLessWritesSendTheSettingsJustWritten) {
+TEST_F(EngineOperations, ArgumentLessWritesSendTheSettingsJustWritten)
+{
     const auto info = sim.MachineInfo();
     const auto hardwareTest = sim.UserData() / "HardwareTest.ini";
     platform::profile::WriteString(info, u"AdvanceSettings", u"EngineHwVersion", u"3");
@@ -105,7 +110,8 @@ TEST_F(EngineOperations, ArgumentLessWritesSendTheSettingsJustWritten) {
     EXPECT_EQ(sim.Model().PressureZeroCount(), 1);
 }
 
-TEST_F(EngineOperations, MachineValuesComeBackAsThePrinterHoldsThem) {
+TEST_F(EngineOperations, MachineValuesComeBackAsThePrinterHoldsThem)
+{
     sim.Model().SetMediaSize(24000, 16001);
     sim.Model().SetMediaPos(0xFFFFFFF0u);
     sim.Model().SetEncoder(0x12345678u, 0x9ABCDEF0u);
@@ -132,27 +138,31 @@ TEST_F(EngineOperations, MachineValuesComeBackAsThePrinterHoldsThem) {
     EXPECT_EQ(Requests(MsgType::FiberStatus).at(0).ints[0], 1);
 }
 
-TEST_F(EngineOperations, InkMemoryHoldsBytesAtEightChannelsOfThirtyTwoPositions) {
+TEST_F(EngineOperations, InkMemoryHoldsBytesAtEightChannelsOfThirtyTwoPositions)
+{
     EXPECT_EQ(EngineInkEeprom(7, 31, 255, 1), 1);
     EXPECT_EQ(EngineInkEeprom(7, 31, 0, 0), 255);
     EXPECT_EQ(sim.Model().InkMemory(7, 31), 255);
     struct Refused {
         int channel, position, value, write;
     } refused[] = {{8, 0, 1, 1}, {0, 32, 1, 1}, {-1, 0, 0, 0}, {0, 0, 256, 1}, {0, 0, -1, 1}, {0, 0, 0, 2}};
-    for (const auto& r : refused) EXPECT_EQ(EngineInkEeprom(r.channel, r.position, r.value, r.write), -1);
+    for (const auto& r : refused)
+        EXPECT_EQ(EngineInkEeprom(r.channel, r.position, r.value, r.write), -1);
     sim.Model().SetInkId(3, 0x4711);
     EXPECT_EQ(EngineReadInkId(3), 0x4711);
     EXPECT_EQ(EngineReadInkId(8), -1);
 }
 
-TEST_F(EngineOperations, UploadStepsThroughItsStatesToComplete) {
+TEST_F(EngineOperations, UploadStepsThroughItsStatesToComplete)
+{
     const std::vector<unsigned char> image(100000, 0xA5);
     ASSERT_EQ(FwWData(image.data(), static_cast<int>(image.size()), 0), 1);
     std::vector<std::pair<int, int>> seen;
     for (int i = 0; i < 20; ++i) {
         const int state = FwRStatus();
         seen.emplace_back(state, FwRPercentage());
-        if (state == 3 || state == 6) break;
+        if (state == 3 || state == 6)
+            break;
     }
     const std::vector<std::pair<int, int>> expected = {{2, 0},  {4, 0},  {4, 50}, {4, 100}, {5, 0},
                                                        {5, 25}, {5, 50}, {5, 75}, {5, 100}, {6, 100}};
@@ -171,7 +181,8 @@ TEST_F(EngineOperations, UploadStepsThroughItsStatesToComplete) {
     EXPECT_EQ(FwBootMode(7), 0);
 }
 
-TEST_F(EngineOperations, CommandsCutsAndTestPrints) {
+TEST_F(EngineOperations, CommandsCutsAndTestPrints)
+{
     EXPECT_EQ(EngineRunCommand(5), 1);
     EXPECT_EQ(TestPrintV2(7, 2), 1);
     EXPECT_NE(EngineStartCut(3200, 0, 1411, 2), 0);
@@ -193,7 +204,8 @@ TEST_F(EngineOperations, CommandsCutsAndTestPrints) {
 }
 
 // The faults that come with a printer answering ready: each is met by a job that demands EngineOpen's 1.
-TEST_F(EngineOperations, AParameterReadFailsForItsOneIdWhileThePrinterAnswersReady) {
+TEST_F(EngineOperations, AParameterReadFailsForItsOneIdWhileThePrinterAnswersReady)
+{
     sim.SetSwitches({.failReadId = 0x1E});
     EXPECT_EQ(EngineOpen(), 1);
     EngineClose();
@@ -210,7 +222,8 @@ TEST_F(EngineOperations, AParameterReadFailsForItsOneIdWhileThePrinterAnswersRea
     EXPECT_EQ(Requests(MsgType::Command).size(), 4u);
 }
 
-TEST_F(EngineOperations, ARefusedCutLeavesTheOtherWorkAccepted) {
+TEST_F(EngineOperations, ARefusedCutLeavesTheOtherWorkAccepted)
+{
     sim.SetSwitches({.refuseCut = true});
     EXPECT_EQ(EngineOpen(), 1);
     EngineClose();
@@ -227,7 +240,8 @@ TEST_F(EngineOperations, ARefusedCutLeavesTheOtherWorkAccepted) {
     EXPECT_NE(EngineStartCut(3200, 0, 0, 2), 0);
 }
 
-TEST_F(EngineOperations, AStalledUploadKeepsItsStateAndPercentage) {
+TEST_F(EngineOperations, AStalledUploadKeepsItsStateAndPercentage)
+{
     struct Case {
         int stallAt;
         std::pair<int, int> stuck;
@@ -242,12 +256,14 @@ TEST_F(EngineOperations, AStalledUploadKeepsItsStateAndPercentage) {
         for (int poll = 0; poll < 30; ++poll) {
             const auto expected = poll < c.stallAt ? steps[static_cast<std::size_t>(poll)] : c.stuck;
             const int state = FwRStatus();
-            EXPECT_EQ((std::pair<int, int>{state, FwRPercentage()}), expected) << "stall at " << c.stallAt << ", poll " << poll;
+            EXPECT_EQ((std::pair<int, int>{state, FwRPercentage()}), expected)
+                << "stall at " << c.stallAt << ", poll " << poll;
         }
     }
 }
 
-TEST_F(EngineOperations, DataAboveTheBoundIsRefusedBeforeAnythingIsSent) {
+TEST_F(EngineOperations, DataAboveTheBoundIsRefusedBeforeAnythingIsSent)
+{
     // A real buffer one byte too long; its pages are never touched, so it costs no memory.
     const auto big = std::make_unique_for_overwrite<unsigned char[]>(std::size_t{TOLVAR_ENGINE_MAX_DATA} + 1);
     const std::size_t before = sim.Model().RecordSize();
@@ -262,7 +278,8 @@ TEST_F(EngineOperations, DataAboveTheBoundIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(Requests(MsgType::FwData).at(0).bytes, small);
 }
 
-TEST_F(EngineOperations, BadArgumentsAreRefusedWithoutReachingThePrinter) {
+TEST_F(EngineOperations, BadArgumentsAreRefusedWithoutReachingThePrinter)
+{
     const std::size_t before = sim.Model().RecordSize();
     unsigned char frame[60] = {};
     EXPECT_EQ(EngineCommand(frame, 61, 0x412, 0), 0);

@@ -18,7 +18,8 @@ namespace {
 
 QString Program() { return QString::fromLocal8Bit(std::getenv("TOLVAR_BUILD_DIR")) + "/printer/pr880sim"; }
 
-TEST(SimulatorProgram, FaultOptionsComeWithAPrinterThatAnswersReady) {
+TEST(SimulatorProgram, FaultOptionsComeWithAPrinterThatAnswersReady)
+{
     // The fixture lays out the program folder; the engine is pointed at the program instead of the
     // fixture's own simulator.
     testsupport::SimulatorFixture folder;
@@ -26,7 +27,8 @@ TEST(SimulatorProgram, FaultOptionsComeWithAPrinterThatAnswersReady) {
     sim.start(Program(), {"--listen", "127.0.0.1:0", "--fail-read", "0x1E", "--refuse-cut", "--stall-upload", "5"});
     ASSERT_TRUE(sim.waitForStarted()) << sim.errorString().toStdString();
     QString said;
-    while (!said.contains('\n') && sim.waitForReadyRead(20000)) said += QString::fromUtf8(sim.readAllStandardOutput());
+    while (!said.contains('\n') && sim.waitForReadyRead(20000))
+        said += QString::fromUtf8(sim.readAllStandardOutput());
     const auto match = QRegularExpression(R"(listening on 127\.0\.0\.1:(\d+))").match(said);
     ASSERT_TRUE(match.hasMatch()) << said.toStdString();
     platform::profile::WriteString(folder.MachineInfo(), u"TcpSetting", u"Port", match.captured(1).toStdU16String());
@@ -39,7 +41,8 @@ TEST(SimulatorProgram, FaultOptionsComeWithAPrinterThatAnswersReady) {
     EXPECT_EQ(EngineRunCommand(5), 1);
     ASSERT_EQ(FwWData(frame.data(), 60, 0), 1);
     std::pair<int, int> last;
-    for (int poll = 0; poll < 12; ++poll) last = {FwRStatus(), FwRPercentage()};
+    for (int poll = 0; poll < 12; ++poll)
+        last = {FwRStatus(), FwRPercentage()};
     EXPECT_EQ(last, (std::pair<int, int>{5, 25}));
     EngineClose();
 
@@ -49,8 +52,9 @@ TEST(SimulatorProgram, FaultOptionsComeWithAPrinterThatAnswersReady) {
     EXPECT_EQ(sim.exitCode(), 0);
 }
 
-TEST(SimulatorProgram, RefusesFaultValuesOutOfRange) {
-    const QStringList bad[] = {{"--fail-read", "256"}, {"--fail-read", "-1"}, {"--fail-read", "0x"},
+TEST(SimulatorProgram, RefusesFaultValuesOutOfRange)
+{
+    const QStringList bad[] = {{"--fail-read", "256"}, {"--fail-read", "-1"},    {"--fail-read", "0x"},
                                {"--fail-read", "1e"},  {"--stall-upload", "10"}, {"--stall-upload", "x"},
                                {"--stall-upload"}};
     for (const QStringList& args : bad) {

@@ -62,8 +62,8 @@ struct Tiff {
     bool opened = false;
     char byteOrder[2] = {};
     std::uint32_t width = 0, length = 0, rowsPerStrip = 0;
-    std::uint16_t bits = 0, compression = 0, photometric = 0, fillOrder = 0, orientation = 0, samples = 0,
-                  planar = 0, sampleFormat = 0;
+    std::uint16_t bits = 0, compression = 0, photometric = 0, fillOrder = 0, orientation = 0, samples = 0, planar = 0,
+                  sampleFormat = 0;
     bool hasResolution = true;
     tstrile_t strips = 0;
     std::uint64_t stripBytes = 0;
@@ -160,9 +160,15 @@ TEST(MarkPicture, Rotate_90nTurnsClockwiseByQuarters)
     const cv::Mat quarter = Pixels(2, 3, {5, 3, 1, 6, 4, 2});
     const cv::Mat half = Pixels(3, 2, {6, 5, 4, 3, 2, 1});
     const cv::Mat back = Pixels(2, 3, {2, 4, 6, 1, 3, 5});
-    for (auto [angle, expected] : std::vector<std::pair<int, cv::Mat>>{
-             {0, picture}, {90, quarter}, {180, half}, {270, back},
-             {360, picture}, {-90, back}, {-180, half}, {-270, quarter}, {-360, picture}}) {
+    for (auto [angle, expected] : std::vector<std::pair<int, cv::Mat>>{{0, picture},
+                                                                       {90, quarter},
+                                                                       {180, half},
+                                                                       {270, back},
+                                                                       {360, picture},
+                                                                       {-90, back},
+                                                                       {-180, half},
+                                                                       {-270, quarter},
+                                                                       {-360, picture}}) {
         cv::Mat turned;
         glazer::Rotate_90n(picture, turned, angle);
         EXPECT_TRUE(Same(turned, expected)) << angle << "\n" << turned;
@@ -186,7 +192,7 @@ TEST(MarkPicture, Rotate_90nTurnsClockwiseByQuarters)
 TEST(MarkPicture, OnePassEqualsPlainSequence)
 {
     const std::vector<std::tuple<int, int, int, int>> sizes = {
-        {2, 3, 2, 3}, {2, 3, 5, 7}, {7, 5, 3, 2}, {13, 11, 40, 9}, {1, 1, 3, 4},
+        {2, 3, 2, 3},     {2, 3, 5, 7},      {7, 5, 3, 2}, {13, 11, 40, 9},    {1, 1, 3, 4},
         {64, 48, 64, 48}, {50, 40, 17, 123}, {3, 2, 1, 1}, {40, 30, 200, 200}, {33, 17, 16, 8}};
     std::uint64_t seed = 1;
     for (auto [srcW, srcH, w, h] : sizes) {
@@ -281,10 +287,18 @@ TEST_F(MarkFiles, MarkBitsFromPicture)
         {"constant black", cv::Mat(2, 16, CV_8UC1, cv::Scalar(0)), 16, 1, 0, {Bytes({0xFF, 0xFF})}},
         {"constant grey", cv::Mat(2, 16, CV_8UC1, cv::Scalar(128)), 16, 1, 0, {Bytes({0x00, 0x00})}},
         {"constant white", cv::Mat(2, 16, CV_8UC1, cv::Scalar(255)), 16, 1, 0, {Bytes({0x00, 0x00})}},
-        {"enlarged", Pixels(2, 2, {0, 255, 255, 0}), 4, 4, 0,
+        {"enlarged",
+         Pixels(2, 2, {0, 255, 255, 0}),
+         4,
+         4,
+         0,
          {Bytes({0xC0}), Bytes({0xC0}), Bytes({0x30}), Bytes({0x30})}},
         // Turned clockwise: the top row is the left column read from the bottom up.
-        {"quarter turn", Pixels(2, 4, {0, 255, 255, 255, 255, 255, 255, 255}), 4, 2, 90,
+        {"quarter turn",
+         Pixels(2, 4, {0, 255, 255, 255, 255, 255, 255, 255}),
+         4,
+         2,
+         90,
          {Bytes({0x40}), Bytes({0x00}), Bytes({0x00}), Bytes({0x00})}},
     };
     for (const Case& c : cases) {
@@ -315,16 +329,11 @@ TEST_F(MarkFiles, RefusedBeforeAnythingIsWritten)
         int w, h;
         const char* error;
     } cases[] = {
-        {"", 8, 8, glazer::kEmptyNameText},
-        {".", 8, 8, glazer::kBadNameText},
-        {"..", 8, 8, glazer::kBadNameText},
-        {"../m", 8, 8, glazer::kBadNameText},
-        {"a\\b", 8, 8, glazer::kBadNameText},
-        {"tab\there", 8, 8, glazer::kBadNameText},
-        {"del\x7f", 8, 8, glazer::kBadNameText},
-        {"c1\xc2\x85", 8, 8, glazer::kBadNameText},
-        {"m", 0, 8, glazer::kBadSizeText},
-        {"m", 8, 0, glazer::kBadSizeText},
+        {"", 8, 8, glazer::kEmptyNameText},      {".", 8, 8, glazer::kBadNameText},
+        {"..", 8, 8, glazer::kBadNameText},      {"../m", 8, 8, glazer::kBadNameText},
+        {"a\\b", 8, 8, glazer::kBadNameText},    {"tab\there", 8, 8, glazer::kBadNameText},
+        {"del\x7f", 8, 8, glazer::kBadNameText}, {"c1\xc2\x85", 8, 8, glazer::kBadNameText},
+        {"m", 0, 8, glazer::kBadSizeText},       {"m", 8, 0, glazer::kBadSizeText},
         {"m", -3, 2, glazer::kBadSizeText},
     };
     for (const Case& c : cases) {
@@ -469,11 +478,11 @@ TEST_F(MarkFiles, ExifOrientationAppliedToBothLoads)
     std::vector<std::uint8_t> jpeg;
     ASSERT_TRUE(cv::imencode(".jpg", stored, jpeg));
     const std::vector<std::uint8_t> exif = {
-        0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,       // APP1, 34 bytes
-        'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,          // TIFF header, first IFD at 8
-        0x01, 0x00,                                            // one entry
+        0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,                 // APP1, 34 bytes
+        'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,                          // TIFF header, first IFD at 8
+        0x01, 0x00,                                                              // one entry
         0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,  // Orientation = 6
-        0x00, 0x00, 0x00, 0x00};                               // no next IFD
+        0x00, 0x00, 0x00, 0x00};                                                 // no next IFD
     jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
     const fs::path file = m_data / "turned.jpg";
     testsupport::WriteBytes(file, std::string(jpeg.begin(), jpeg.end()));

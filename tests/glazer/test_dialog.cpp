@@ -119,27 +119,39 @@ TEST_F(GlazerDialog, SizeRulesBetweenPercentAndPixelFields)
         std::map<int, const char*> fields;
     };
     const Case cases[] = {
-        {"loaded", false, {},
+        {"loaded",
+         false,
+         {},
          {{1006, "100.000%"}, {1012, "100.000%"}, {1007, "1000"}, {1019, "500"}, {1008, "1000"}, {1023, "504"}}},
-        {"proportional: 50 into width %", true, {Type(1006, "50")},
+        {"proportional: 50 into width %",
+         true,
+         {Type(1006, "50")},
          {{1007, "500"}, {1012, "50"}, {1019, "250"}, {1008, "504"}, {1023, "256"}}},
-        {"proportional: 50 into height %", true, {Type(1012, "50")},
-         {{1019, "250"}, {1006, "50"}, {1007, "500"}}},
-        {"proportional: 333 into width px", true, {Type(1007, "333")},
+        {"proportional: 50 into height %", true, {Type(1012, "50")}, {{1019, "250"}, {1006, "50"}, {1007, "500"}}},
+        {"proportional: 333 into width px",
+         true,
+         {Type(1007, "333")},
          {{1006, "33.300%"}, {1012, "33.300%"}, {1019, "167"}, {1008, "336"}, {1023, "168"}}},
-        {"proportional: 250 into height px", true, {Type(1019, "250")},
+        {"proportional: 250 into height px",
+         true,
+         {Type(1019, "250")},
          {{1012, "50.000%"}, {1006, "50.000%"}, {1007, "500"}}},
-        {"one side: 50 into width %", false, {Type(1006, "50")},
+        {"one side: 50 into width %",
+         false,
+         {Type(1006, "50")},
          {{1007, "500"}, {1012, "100.000%"}, {1019, "500"}, {1023, "504"}}},
-        {"one side: 333 into width px", false, {Type(1007, "333")},
+        {"one side: 333 into width px",
+         false,
+         {Type(1007, "333")},
          {{1006, "33.300%"}, {1012, "100.000%"}, {1019, "500"}}},
-        {"one side: 250 into height px", false, {Type(1019, "250")},
+        {"one side: 250 into height px",
+         false,
+         {Type(1019, "250")},
          {{1012, "50.000%"}, {1006, "100.000%"}, {1007, "1000"}}},
         {"pixel 1 stepped down stays 1", false, {Type(1007, "1"), Step(1018, -1)}, {{1007, "1"}, {1006, "0.100%"}}},
         {"pixel stepped up", true, {Step(1020, +1)}, {{1019, "501"}, {1012, "100.200%"}, {1007, "1002"}}},
         {"1.500% stepped down", false, {Type(1006, "1.500%"), Step(1011, -1)}, {{1006, "1.000%"}, {1007, "10"}}},
-        {"0.5% stepped down stops at 1", false, {Type(1012, "0.5"), Step(1013, -1)},
-         {{1012, "1.000%"}, {1019, "5"}}},
+        {"0.5% stepped down stops at 1", false, {Type(1012, "0.5"), Step(1013, -1)}, {{1012, "1.000%"}, {1019, "5"}}},
         {"percent stepped up", true, {Step(1011, +1)}, {{1006, "101.000%"}, {1007, "1010"}, {1019, "505"}}},
         {"Set, one side", false, {PressSet()}, {{1007, "1000"}, {1019, "504"}, {1006, "100.000%"}, {1012, "100.800%"}}},
         {"Set, proportional: the height wins", true, {PressSet()}, {{1019, "504"}, {1012, "100.800%"}, {1007, "1008"}}},
@@ -362,14 +374,10 @@ TEST_F(GlazerDialog, CreatePatternRefusesNameAndSizeBeforeTheWorkerStarts)
         const char* message;
     };
     const Case cases[] = {
-        {"", "1000", "Please input mark name"},
-        {"a/b", "1000", glazer::kBadNameText},
-        {"..", "1000", glazer::kBadNameText},
-        {".", "1000", glazer::kBadNameText},
-        {"a\\b", "1000", glazer::kBadNameText},
-        {"tab\tname", "1000", glazer::kBadNameText},
-        {"fine", "0", glazer::kBadSizeText},
-        {"fine", "-3", glazer::kBadSizeText},
+        {"", "1000", "Please input mark name"}, {"a/b", "1000", glazer::kBadNameText},
+        {"..", "1000", glazer::kBadNameText},   {".", "1000", glazer::kBadNameText},
+        {"a\\b", "1000", glazer::kBadNameText}, {"tab\tname", "1000", glazer::kBadNameText},
+        {"fine", "0", glazer::kBadSizeText},    {"fine", "-3", glazer::kBadSizeText},
     };
     D& d = NewDialog();
     Load(d, Picture("nodot", 1000, 500));
@@ -420,7 +428,8 @@ TEST_F(GlazerDialog, CreatePatternWritesTheMarkTurnedAndGivesTheButtonsBack)
     EXPECT_EQ(length, 100u);
     EXPECT_EQ(row[0], 0xFF);  // the white margin, inverted, becomes 1 bits
 
-    const cv::Mat preview = cv::imread((m_folder / "TestPattern/Varnish/Preview/logo.jpg").string(), cv::IMREAD_UNCHANGED);
+    const cv::Mat preview =
+        cv::imread((m_folder / "TestPattern/Varnish/Preview/logo.jpg").string(), cv::IMREAD_UNCHANGED);
     EXPECT_EQ(preview.cols, 50);
     EXPECT_EQ(preview.rows, 100);
     EXPECT_EQ(preview.channels(), 1);

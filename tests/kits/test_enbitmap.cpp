@@ -51,11 +51,10 @@ TEST(CEnBitmap, TurnsAndMirrorsMoveEveryPixel)
         bool flipH, flipV;
         const char* expected;
     };
-    for (const Case c : {Case{0, false, false, "rgb/cmy"}, Case{90, false, false, "cr/mg/yb"},
-                         Case{180, false, false, "ymc/bgr"}, Case{270, false, false, "by/gm/rc"},
-                         Case{-90, false, false, "by/gm/rc"}, Case{450, false, false, "cr/mg/yb"},
-                         Case{0, true, false, "bgr/ymc"}, Case{0, false, true, "cmy/rgb"},
-                         Case{0, true, true, "ymc/bgr"}}) {
+    for (const Case c :
+         {Case{0, false, false, "rgb/cmy"}, Case{90, false, false, "cr/mg/yb"}, Case{180, false, false, "ymc/bgr"},
+          Case{270, false, false, "by/gm/rc"}, Case{-90, false, false, "by/gm/rc"}, Case{450, false, false, "cr/mg/yb"},
+          Case{0, true, false, "bgr/ymc"}, Case{0, false, true, "cmy/rgb"}, Case{0, true, true, "ymc/bgr"}}) {
         SCOPED_TRACE(testing::Message() << c.degrees << " " << c.flipH << c.flipV);
         CEnBitmap bitmap;
         ASSERT_TRUE(bitmap.SetImage(SixPixels()));
@@ -76,8 +75,8 @@ TEST(CEnBitmap, RefusesWhatItCannotDo)
     CEnBitmap bitmap;
     ASSERT_TRUE(bitmap.SetImage(SixPixels()));
     EXPECT_FALSE(bitmap.RotateImage(45));
-    for (double factor : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                          1e12})
+    for (double factor :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e12})
         EXPECT_FALSE(bitmap.ResizeImage(factor)) << factor;
     EXPECT_EQ(Letters(bitmap.Image()), "rgb/cmy");
 }

@@ -37,16 +37,12 @@ public:
 
     void Record(const char* what)
     {
-        seen.push_back(std::string(what) + ":" +
-                       std::to_string(list->GetNextItem(-1, CGridListCtrlEx::LVNI_SELECTED)));
+        seen.push_back(std::string(what) + ":" + std::to_string(list->GetNextItem(-1, CGridListCtrlEx::LVNI_SELECTED)));
     }
     std::vector<std::string> Take() { return std::exchange(seen, {}); }
 
     // A left click at `pos` of the list's rows area.
-    void ClickAt(QPoint pos)
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
-    }
+    void ClickAt(QPoint pos) { QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, pos); }
     void ClickRow(int row) { ClickAt(list->visualItemRect(list->topLevelItem(row)).center()); }
 
     CGridListCtrlEx* list = nullptr;
@@ -201,9 +197,9 @@ TEST(CGridListCtrlEx, GridLinesAndFullRowSelectShowWhenTheirStylesAreOn)
         unsigned style;
         bool lines, wholeRow;
     };
-    for (const Case c : {Case{0, false, false}, Case{L::LVS_EX_GRIDLINES, true, false},
-                         Case{L::LVS_EX_FULLROWSELECT, false, true},
-                         Case{L::LVS_EX_GRIDLINES | L::LVS_EX_FULLROWSELECT, true, true}}) {
+    for (const Case c :
+         {Case{0, false, false}, Case{L::LVS_EX_GRIDLINES, true, false}, Case{L::LVS_EX_FULLROWSELECT, false, true},
+          Case{L::LVS_EX_GRIDLINES | L::LVS_EX_FULLROWSELECT, true, true}}) {
         SCOPED_TRACE(c.style);
         CGridListCtrlEx list;
         list.resize(220, 130);

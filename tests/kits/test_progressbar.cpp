@@ -104,10 +104,10 @@ TEST(CProgressCtrlX, PercentOfTheRangeThroughTheFormat)
         const char* format;
         const char* text;
     };
-    for (const Case c : {Case{0, 100, 42, "%d%%", "42%"}, Case{50, 250, 134, "%d%%", "42%"},
-                         Case{0, 3, 2, "%d%%", "66%"}, Case{0, 100, 7, "Done %d of 100%", "Done 7 of 100%"},
-                         Case{0, 100, 7, "%s %x %%%d", "%s %x %7"}, Case{0, 100, 7, "", ""},
-                         Case{5, 5, 5, "%d%%", "0%"}, Case{-100, 100, 0, "%d%%", "50%"}}) {
+    for (const Case c :
+         {Case{0, 100, 42, "%d%%", "42%"}, Case{50, 250, 134, "%d%%", "42%"}, Case{0, 3, 2, "%d%%", "66%"},
+          Case{0, 100, 7, "Done %d of 100%", "Done 7 of 100%"}, Case{0, 100, 7, "%s %x %%%d", "%s %x %7"},
+          Case{0, 100, 7, "", ""}, Case{5, 5, 5, "%d%%", "0%"}, Case{-100, 100, 0, "%d%%", "50%"}}) {
         SCOPED_TRACE(c.format);
         CProgressCtrlX bar;
         bar.setRange(c.lower, c.upper);

@@ -17,22 +17,33 @@ namespace {
 
 using ui::Kind;
 
-const ui::Template kHostTemplate{100, "Host", 200, 150,
-                                 {
-                                     {1000, Kind::Edit, "", 0, {0, 0}},
-                                     {1001, Kind::Tab, "", 0, {1, 0}, 0, ui::make<CTabCtrlSSL>},
-                                 }};
+const ui::Template kHostTemplate{
+    100,
+    "Host",
+    200,
+    150,
+    {
+        {1000, Kind::Edit, "", 0, {0, 0}},
+        {1001, Kind::Tab, "", 0, {1, 0}, 0, ui::make<CTabCtrlSSL>},
+    },
+};
 
-const ui::Template kPageTemplate{200, "", 180, 100,
-                                 {
-                                     {2000, Kind::Edit, "", 0, {0, 0}},
-                                     {2001, Kind::PushButton, "Go", 0, {0, 1}},
-                                 }};
+const ui::Template kPageTemplate{
+    200,
+    "",
+    180,
+    100,
+    {
+        {2000, Kind::Edit, "", 0, {0, 0}},
+        {2001, Kind::PushButton, "Go", 0, {0, 1}},
+    },
+};
 
 // A page that writes down what it hears.
 class Page : public CTabPageSSL {
 public:
-    Page(std::string name, std::vector<std::string>& heard) : CTabPageSSL(kPageTemplate), m_name(std::move(name)), m_heard(heard)
+    Page(std::string name, std::vector<std::string>& heard)
+        : CTabPageSSL(kPageTemplate), m_name(std::move(name)), m_heard(heard)
     {
         OnClicked(2001, [this] { m_heard.push_back(m_name + " go"); });
     }

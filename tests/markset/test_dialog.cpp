@@ -80,7 +80,8 @@ TEST_F(MarksetDialog, PicturesShowTheirSignsAndArrowsOnTheSeeThroughColour)
     for (const Sample& s : samples) {
         const QImage picture = LoadResourceBitmap(s.id);
         ASSERT_EQ(picture.size(), s.size) << s.id;
-        EXPECT_TRUE(s.is(picture.pixel(s.x, s.y))) << s.id << " " << s.what << ": " << std::hex << picture.pixel(s.x, s.y);
+        EXPECT_TRUE(s.is(picture.pixel(s.x, s.y)))
+            << s.id << " " << s.what << ": " << std::hex << picture.pixel(s.x, s.y);
     }
 }
 
@@ -102,8 +103,8 @@ TEST_F(MarksetDialog, TheFieldsLieBesideTheirArrowsAndLeaveThemWhole)
     EXPECT_EQ(y.left(), picture.left());
     EXPECT_GT(y.bottom() - picture.top(), 90) << "right above the leftward arrow (its head from row 116)";
 
-    const int ids[] = {D::IDC_EDT_POS_X, D::IDC_BTN_X_PLUS, D::IDC_BTN_X_MINUS, D::IDC_EDT_POS_Y,
-                       D::IDC_BTN_Y_PLUS, D::IDC_BTN_Y_MINUS, ui::IDOK};
+    const int ids[] = {D::IDC_EDT_POS_X,   D::IDC_BTN_X_PLUS, D::IDC_BTN_X_MINUS, D::IDC_EDT_POS_Y, D::IDC_BTN_Y_PLUS,
+                       D::IDC_BTN_Y_MINUS, ui::IDOK};
     for (int id : ids) {
         const QRect r = dlg.GetDlgItem(id)->geometry();
         EXPECT_TRUE(window.contains(r)) << id;

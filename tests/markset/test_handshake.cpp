@@ -26,7 +26,8 @@ protected:
     }
 
     // The build's inifile tool.
-    const testsupport::Inifile host{QString::fromLocal8Bit(std::getenv("TOLVAR_BUILD_DIR")) + QStringLiteral("/platform/inifile")};
+    const testsupport::Inifile host{QString::fromLocal8Bit(std::getenv("TOLVAR_BUILD_DIR")) +
+                                    QStringLiteral("/platform/inifile")};
 };
 
 TEST_F(Handshake, OkAnswersWithThePositionAndShowZero)

@@ -49,10 +49,16 @@ TEST_F(Positions, StepsMoveByThePatternsSizeWithinThePrintArea)
         {"Y + stops at 600 - ImgW", PATTERN_1 u"PosX=5\r\nPosY=400\r\n", {YPlus}, "5", "450"},
         {"Y - by ImgW", PATTERN_1 u"PosX=5\r\nPosY=400\r\n", {YMinus}, "5", "250"},
         {"Y - below 0 gives 0", PATTERN_1 u"PosX=5\r\nPosY=100\r\n", {YMinus}, "5", "0"},
-        {"without ImgH X does not move", u"PatternNo=1\r\nImgW=150\r\nPosX=350\r\nPosY=400\r\n", {XPlus, XMinus},
-         "350", "400"},
-        {"without ImgW Y does not move", u"PatternNo=1\r\nImgH=100\r\nPosX=350\r\nPosY=400\r\n", {YPlus, YMinus},
-         "350", "400"},
+        {"without ImgH X does not move",
+         u"PatternNo=1\r\nImgW=150\r\nPosX=350\r\nPosY=400\r\n",
+         {XPlus, XMinus},
+         "350",
+         "400"},
+        {"without ImgW Y does not move",
+         u"PatternNo=1\r\nImgH=100\r\nPosX=350\r\nPosY=400\r\n",
+         {YPlus, YMinus},
+         "350",
+         "400"},
     };
     for (const Case& c : cases) {
         WriteHost(c.keys);
@@ -153,8 +159,8 @@ TEST_F(Positions, OkWithAFieldThatIsNoNumberStaysOpenAndWritesNothing)
     const struct {
         const char* x;
         const char* y;
-    } cases[] = {{"abc", "3"}, {"", "3"}, {"nan", "3"}, {"inf", "3"}, {"0x10", "3"}, {"1e400", "3"},
-                 {"12", "1,5"}, {"12", "-nan"}, {"12", "3 mm"}};
+    } cases[] = {{"abc", "3"},   {"", "3"},     {"nan", "3"},   {"inf", "3"},  {"0x10", "3"},
+                 {"1e400", "3"}, {"12", "1,5"}, {"12", "-nan"}, {"12", "3 mm"}};
     for (const auto& c : cases) {
         WriteHost(PATTERN_1 u"PosX=1\r\nPosY=2\r\nShow=1\r\n");
         const std::string before = SettingsBytes();

@@ -27,8 +27,12 @@ protected:
 
 TEST_F(InstalledMarkset, StartsFromTheHostsInputsAndWritesNothing)
 {
-    for (auto [key, value] : {std::pair{"PatternNo", "3"}, {"ImgH", "100"}, {"ImgW", "150"}, {"PosX", "150.26"},
-                              {"PosY", "400"}, {"Show", "1"}})
+    for (auto [key, value] : {std::pair{"PatternNo", "3"},
+                              {"ImgH", "100"},
+                              {"ImgW", "150"},
+                              {"PosX", "150.26"},
+                              {"PosY", "400"},
+                              {"Show", "1"}})
         host.Set(Settings(), "ShowMarksetApp", key, value);
     const std::string before = testsupport::ReadBytes(Settings());
     const Ended e = Run("tolvarmarkset");

@@ -82,9 +82,9 @@ TEST_F(MainDialogTest, WithEverySwitchOffTheEightAlwaysShownPagesTakeTheTabsInOr
                                          &dlg.m_dlgR2RScale,    &dlg.m_dlgPrintToCut};
     EXPECT_EQ(Tabs(dlg), expected);
     QStringList english;
-    for (const char* key : {"IDS_COLOR_OFFSET", "IDS_PRINT_SETTING", "IDS_JOB_INK_USE", "IDS_PH_PARAMETERS",
-                            "IDS_MACHINE_PARAMETERS", "IDS_ROTARY_SCALE_SETTING", "IDS_ROLL_SCALE_SETTING",
-                            "IDS_DATA_BRIDGE_FW_UPDATE"})
+    for (const char* key :
+         {"IDS_COLOR_OFFSET", "IDS_PRINT_SETTING", "IDS_JOB_INK_USE", "IDS_PH_PARAMETERS", "IDS_MACHINE_PARAMETERS",
+          "IDS_ROTARY_SCALE_SETTING", "IDS_ROLL_SCALE_SETTING", "IDS_DATA_BRIDGE_FW_UPDATE"})
         english << LanguageText(0, key);
     EXPECT_EQ(Titles(dlg), english);
     EXPECT_FALSE(english.contains(QString()));
@@ -114,10 +114,10 @@ TEST_F(MainDialogTest, WithEverySwitchOnTwelveTabsJobFirstXBeforeMachineParamete
     SetSwitches(u"1", u"1", u"1", u"1");
     CDlgQuen dlg;
     dlg.CreateModeless();
-    const std::vector<QWidget*> expected{&dlg.m_dlgJob,        &dlg.m_dlgCutter,      &dlg.m_dlgUniBiOffset,
-                                         &dlg.m_dlgColorToPrint, &dlg.m_dlgJobInkUse, &dlg.m_dlgKM512SH,
-                                         &dlg.m_dlgPhVCpe,     &dlg.m_dlgPa,          &dlg.m_dlgRotaryScale,
-                                         &dlg.m_dlgR2RScale,   &dlg.m_dlgPrintToCut,  &dlg.m_dlgInkId};
+    const std::vector<QWidget*> expected{&dlg.m_dlgJob,          &dlg.m_dlgCutter,     &dlg.m_dlgUniBiOffset,
+                                         &dlg.m_dlgColorToPrint, &dlg.m_dlgJobInkUse,  &dlg.m_dlgKM512SH,
+                                         &dlg.m_dlgPhVCpe,       &dlg.m_dlgPa,         &dlg.m_dlgRotaryScale,
+                                         &dlg.m_dlgR2RScale,     &dlg.m_dlgPrintToCut, &dlg.m_dlgInkId};
     EXPECT_EQ(Tabs(dlg), expected);
     const QStringList titles = Titles(dlg);
     EXPECT_EQ(titles[0], "Job");
@@ -139,7 +139,8 @@ TEST_F(MainDialogTest, TabTitlesFollowTheLanguageAndAnUnknownLanguageReadsEnglis
         Set(sim.MachineInfo(), u"AdvanceSettings", u"LanguageID", c.id);
         CDlgQuen dlg;
         dlg.CreateModeless();
-        EXPECT_EQ(Titles(dlg).front(), LanguageText(c.file, "IDS_COLOR_OFFSET")) << QString::fromStdU16String(c.id).toStdString();
+        EXPECT_EQ(Titles(dlg).front(), LanguageText(c.file, "IDS_COLOR_OFFSET"))
+            << QString::fromStdU16String(c.id).toStdString();
         dlg.DestroyWindow();
     }
     EXPECT_NE(LanguageText(1, "IDS_COLOR_OFFSET"), LanguageText(0, "IDS_COLOR_OFFSET"));
@@ -166,10 +167,11 @@ TEST(MainDialogSettings, MissingKeysGetTheirDefaultsWrittenBackAndTheTabsStayEmp
         const char16_t* key;
         const char16_t* value;
     };
-    for (const Key& k : {Key{u"TcpSetting", u"Address", u"127.0.0.1"}, Key{u"TcpSetting", u"Port", u"18767"},
-                         Key{u"AdvanceSettings", u"EnableDlgJob", u"0"}, Key{u"AdvanceSettings", u"EnableDlgCutter", u"0"},
-                         Key{u"AdvanceSettings", u"EnableDlgInkId", u"0"}, Key{u"AdvanceSettings", u"EnableDlgPhvCpe", u"0"},
-                         Key{u"AdvanceSettings", u"LanguageID", u"0"}, Key{u"MBParameters", u"ColorOrderSetting", u"4"}})
+    for (const Key& k :
+         {Key{u"TcpSetting", u"Address", u"127.0.0.1"}, Key{u"TcpSetting", u"Port", u"18767"},
+          Key{u"AdvanceSettings", u"EnableDlgJob", u"0"}, Key{u"AdvanceSettings", u"EnableDlgCutter", u"0"},
+          Key{u"AdvanceSettings", u"EnableDlgInkId", u"0"}, Key{u"AdvanceSettings", u"EnableDlgPhvCpe", u"0"},
+          Key{u"AdvanceSettings", u"LanguageID", u"0"}, Key{u"MBParameters", u"ColorOrderSetting", u"4"}})
         EXPECT_EQ(Get(ini, k.section, k.key), k.value) << QString::fromStdU16String(k.key).toStdString();
     unsetenv("TOLVAR_PROGRAM_FOLDER");
 }
@@ -263,8 +265,8 @@ TEST_F(MainDialogTest, TheStatusTimerEnablesOpenAndCloseByTheStatusWord)
         bool close;
     };
     // Values outside 54..66, and 65, leave both buttons as they were.
-    const Step steps[] = {{55, true, false}, {47, true, false}, {58, false, false}, {65, false, false},
-                          {54, false, true}, {62, false, false}, {66, false, true}, {47, false, true},
+    const Step steps[] = {{55, true, false}, {47, true, false},  {58, false, false}, {65, false, false},
+                          {54, false, true}, {62, false, false}, {66, false, true},  {47, false, true},
                           {59, false, true}, {55, true, false}};
     for (const Step& s : steps) {
         dlg.SetPanelStatus(s.status);

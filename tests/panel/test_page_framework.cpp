@@ -23,13 +23,18 @@ namespace {
 
 // ---- the status table
 
-const ui::Template kButtonsTemplate{900, "", 100, 50,
-                                    {
-                                        {1, ui::Kind::PushButton, "A", 0, {0, 0}},
-                                        {2, ui::Kind::PushButton, "B", 0, {0, 1}},
-                                        {3, ui::Kind::PushButton, "C", 0, {0, 2}},
-                                        {4, ui::Kind::PushButton, "D", 0, {0, 3}},
-                                    }};
+const ui::Template kButtonsTemplate{
+    900,
+    "",
+    100,
+    50,
+    {
+        {1, ui::Kind::PushButton, "A", 0, {0, 0}},
+        {2, ui::Kind::PushButton, "B", 0, {0, 1}},
+        {3, ui::Kind::PushButton, "C", 0, {0, 2}},
+        {4, ui::Kind::PushButton, "D", 0, {0, 3}},
+    },
+};
 
 class TablePage : public CPanelPage {
 public:
@@ -56,7 +61,7 @@ TEST(StatusTable, TheFirstRowNamingTheValueSetsItsControlsAndOtherValuesChangeNo
                         {{45, 47}, "10-0"},
                         {{58}, "0"},
                         {{59}, "1"},
-                        {{47}, "1111"},     // never reached: the row above names 47 first
+                        {{47}, "1111"},       // never reached: the row above names 47 first
                         {{}, "0101", 2, 20},  // a range of values
                     }});
     page.CreateModeless();
@@ -67,14 +72,10 @@ TEST(StatusTable, TheFirstRowNamingTheValueSetsItsControlsAndOtherValuesChangeNo
     };
     const Step steps[] = {
         {45, "0000", "0010"},  // 3 on, 1 off, 4 left, 2 off
-        {45, "1111", "0011"},
-        {47, "0110", "0010"},
-        {58, "1111", "0000"},
-        {59, "0000", "1111"},
-        {7, "0011", "1100"},   // in the range: 3 off, 1 on, 4 off, 2 on
-        {21, "1010", "1010"},  // named by no row
-        {55, "0110", "0110"},
-        {-1, "1001", "1001"},
+        {45, "1111", "0011"}, {47, "0110", "0010"}, {58, "1111", "0000"},
+        {59, "0000", "1111"}, {7, "0011", "1100"},  // in the range: 3 off, 1 on, 4 off, 2 on
+        {21, "1010", "1010"},                       // named by no row
+        {55, "0110", "0110"}, {-1, "1001", "1001"},
     };
     for (const Step& s : steps) {
         page.Set(s.before);

@@ -34,7 +34,8 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
             jobtest::WriteJobFile(job, 400000, 400000, resX, resY, "CMYK");
             ui::test::SetNextFileName(QString::fromStdString(job.string()));
             dlg.m_dlgJob.OnBnClickedAddJob();
-            ASSERT_EQ(dlg.m_dlgJob.GetDlgItemText(CDlgJob::IDC_DPI_TEXT), QStringLiteral("%1 x %2").arg(resX).arg(resY));
+            ASSERT_EQ(dlg.m_dlgJob.GetDlgItemText(CDlgJob::IDC_DPI_TEXT),
+                      QStringLiteral("%1 x %2").arg(resX).arg(resY));
             cuts = testsupport::FindCutTexts(dlg);
             EXPECT_TRUE(cuts.empty()) << resX << " dpi\n" << testsupport::Describe(cuts).toStdString();
         }

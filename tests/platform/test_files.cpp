@@ -101,9 +101,12 @@ TEST(Files, OnlyARegularFileOpensAndNothingElseIsWaitedOn)
         std::string kind;
     };
     const Row rows[] = {
-        {dir / "image.bin", true, ""},     {dir / "link.bin", true, ""},
-        {dir / "fifo.bin", false, "a FIFO"}, {dir / "folder.bin", false, "a folder"},
-        {"/dev/null", false, "a character device"}, {dir / "missing.bin", false, ""},
+        {dir / "image.bin", true, ""},
+        {dir / "link.bin", true, ""},
+        {dir / "fifo.bin", false, "a FIFO"},
+        {dir / "folder.bin", false, "a folder"},
+        {"/dev/null", false, "a character device"},
+        {dir / "missing.bin", false, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path.string());

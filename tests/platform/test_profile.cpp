@@ -60,37 +60,36 @@ protected:
     TempFolder dir;
 };
 
-const char16_t* const kReadFile =
-    u"; a comment before everything\r\n"
-    u"orphan=before any section\r\n"
-    u"[General]\r\n"
-    u"  Name  =  Value with spaces   \r\n"
-    u"Empty=\r\n"
-    u"Quoted=\"  quoted  \"\r\n"
-    u"Single='single'\r\n"
-    u"OnlyQuotes=\"\"\r\n"
-    u"Mismatch=\"abc'\r\n"
-    u"OneQuote=\"\r\n"
-    u"NoEquals\r\n"
-    u"My Key=inner spaces\r\n"
-    u"Dup=first\r\n"
-    u"Dup=second\r\n"
-    u"Number=12abc\r\n"
-    u"Negative= -42\r\n"
-    u"Huge=99999999999\r\n"
-    u"Long=0123456789\r\n"
-    u"\u00DCmlaut=\u00E4\u00F6\u00FC\r\n"
-    u";Commented=1\r\n"
-    u"LfOnly=lf\n"
-    u"CrOnly=cr\rCrNext=after a lone CR\r\n"
-    u"[ Spaced Section ]\r\n"
-    u"Key=spaced\r\n"
-    u"[Cr Section]\rKey=in a CR section\r"
-    u"[general]\r\n"
-    u"Second=in the duplicate section\r\n"
-    u"[Other]\r\n"
-    u"Dup=other\r\n"
-    u"Last=no line end";
+const char16_t* const kReadFile = u"; a comment before everything\r\n"
+                                  u"orphan=before any section\r\n"
+                                  u"[General]\r\n"
+                                  u"  Name  =  Value with spaces   \r\n"
+                                  u"Empty=\r\n"
+                                  u"Quoted=\"  quoted  \"\r\n"
+                                  u"Single='single'\r\n"
+                                  u"OnlyQuotes=\"\"\r\n"
+                                  u"Mismatch=\"abc'\r\n"
+                                  u"OneQuote=\"\r\n"
+                                  u"NoEquals\r\n"
+                                  u"My Key=inner spaces\r\n"
+                                  u"Dup=first\r\n"
+                                  u"Dup=second\r\n"
+                                  u"Number=12abc\r\n"
+                                  u"Negative= -42\r\n"
+                                  u"Huge=99999999999\r\n"
+                                  u"Long=0123456789\r\n"
+                                  u"\u00DCmlaut=\u00E4\u00F6\u00FC\r\n"
+                                  u";Commented=1\r\n"
+                                  u"LfOnly=lf\n"
+                                  u"CrOnly=cr\rCrNext=after a lone CR\r\n"
+                                  u"[ Spaced Section ]\r\n"
+                                  u"Key=spaced\r\n"
+                                  u"[Cr Section]\rKey=in a CR section\r"
+                                  u"[general]\r\n"
+                                  u"Second=in the duplicate section\r\n"
+                                  u"[Other]\r\n"
+                                  u"Dup=other\r\n"
+                                  u"Last=no line end";
 
 TEST_P(ProfileRules, ReadTable)
 {
@@ -148,9 +147,9 @@ TEST_P(ProfileRules, ReadTable)
         int expected;
     };
     const std::vector<IntRow> ints = {
-        {"leading number", u"Number", 12},     {"sign after spaces", u"Negative", -42},
-        {"no number gives 0", u"Name", 0},     {"empty value gives the default", u"Empty", 7},
-        {"missing gives the default", u"Nope", 7}, {"clamped, not wrapped", u"Huge", 2147483647},
+        {"leading number", u"Number", 12},          {"sign after spaces", u"Negative", -42},
+        {"no number gives 0", u"Name", 0},          {"empty value gives the default", u"Empty", 7},
+        {"missing gives the default", u"Nope", 7},  {"clamped, not wrapped", u"Huge", 2147483647},
         {"quotes removed first", u"OnlyQuotes", 7},
     };
     for (const IntRow& row : ints) {
@@ -175,8 +174,10 @@ TEST_P(ProfileRules, WriteTable)
          u"[A]\r\nx=1\r\nnew=v\r\n\r\n[B]\r\nz=1\r\n"},
         {"comment before the next section stays with it", u"[A]\r\nx=1\r\n; about B\r\n[B]\r\n", u"A", u"y", u"2",
          u"[A]\r\nx=1\r\ny=2\r\n; about B\r\n[B]\r\n"},
-        {"section without keys gets it after its header", u"[A]\r\n[B]\r\n", u"A", u"k", u"v", u"[A]\r\nk=v\r\n[B]\r\n"},
-        {"missing section at the end of the file", u"[A]\r\nx=1\r\n", u"C", u"k", u"v", u"[A]\r\nx=1\r\n[C]\r\nk=v\r\n"},
+        {"section without keys gets it after its header", u"[A]\r\n[B]\r\n", u"A", u"k", u"v",
+         u"[A]\r\nk=v\r\n[B]\r\n"},
+        {"missing section at the end of the file", u"[A]\r\nx=1\r\n", u"C", u"k", u"v",
+         u"[A]\r\nx=1\r\n[C]\r\nk=v\r\n"},
         {"last line without line end, key added", u"[A]\r\nx=1", u"A", u"y", u"2", u"[A]\r\nx=1\r\ny=2\r\n"},
         {"last line without line end, section added", u"[A]\r\nx=1", u"B", u"k", u"v", u"[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
         {"a lone CR ends the last line", u"[A]\r\nx=1\r", u"B", u"k", u"v", u"[A]\r\nx=1\r[B]\r\nk=v\r\n"},
@@ -194,7 +195,8 @@ TEST_P(ProfileRules, WriteTable)
         {"empty value", u"[A]\r\nx=1\r\n", u"A", u"x", u"", u"[A]\r\nx=\r\n"},
         {"names written trimmed", u"[A]\r\n", u" A ", u" k ", u"v", u"[A]\r\nk=v\r\n"},
         {"value written as given", u"[A]\r\n", u"A", u"k", u" \"q\" ", u"[A]\r\nk= \"q\" \r\n"},
-        {"key line with a comment key next to it", u"[A]\r\n;x=0\r\nx=1\r\n", u"A", u"x", u"2", u"[A]\r\n;x=0\r\nx=2\r\n"},
+        {"key line with a comment key next to it", u"[A]\r\n;x=0\r\nx=1\r\n", u"A", u"x", u"2",
+         u"[A]\r\n;x=0\r\nx=2\r\n"},
         {"non-ASCII value", u"[A]\r\nx=1\r\n", u"A", u"x", u"\u00E4\u00DF", u"[A]\r\nx=\u00E4\u00DF\r\n"},
         {"keys before any section left alone", u"x=0\r\n[A]\r\nx=1\r\n", u"A", u"x", u"2", u"x=0\r\n[A]\r\nx=2\r\n"},
     };
@@ -327,7 +329,8 @@ TEST(Profile, OnlyARegularFileWithinTheLimitIsASettingsFile)
         EXPECT_EQ(value, u"dflt");
         EXPECT_EQ(write, c.write);
         EXPECT_EQ(profile::GetString(c.file, u"A", u"x", u"dflt"), u"dflt");
-        EXPECT_NE(profile::WriteResultText(write).find(c.read == profile::ReadResult::TooLarge ? "larger" : "not a regular file"),
+        EXPECT_NE(profile::WriteResultText(write).find(c.read == profile::ReadResult::TooLarge ? "larger"
+                                                                                               : "not a regular file"),
                   std::string::npos);
     }
     EXPECT_TRUE(profile::WriteString(dir / "other.ini", u"A", u"x", u"1"));
@@ -349,12 +352,14 @@ TEST(Profile, FailedWritesSayWhy)
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     int error = 0;
-    const profile::WriteResult full = profile::WriteStringDetailed(file, u"A", u"y", u"a value too long to fit", &error);
+    const profile::WriteResult full =
+        profile::WriteStringDetailed(file, u"A", u"y", u"a value too long to fit", &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(full, profile::WriteResult::IoError);
     EXPECT_EQ(error, EFBIG);
-    EXPECT_EQ(profile::WriteResultText(full, error), std::string("the file could not be written: ") + std::strerror(EFBIG));
+    EXPECT_EQ(profile::WriteResultText(full, error),
+              std::string("the file could not be written: ") + std::strerror(EFBIG));
     EXPECT_EQ(ReadBytes(file), before);
 
     // The folder cannot be opened by this user: root looks at it as another user would.
@@ -428,9 +433,16 @@ TEST(Profile, NumbersInTheCLocale)
         std::u16string text;
         int expected;
     };
-    for (const IntRow& row : std::vector<IntRow>{{u"12abc", 12}, {u"  -7", -7}, {u"+5", 5}, {u"abc", 0}, {u"", 0},
-                                                 {u"- 5", 0}, {u"2147483648", 2147483647}, {u"-2147483649", -2147483647 - 1},
-                                                 {u"\t42", 42}, {u"99999999999999999999999", 2147483647}}) {
+    for (const IntRow& row : std::vector<IntRow>{{u"12abc", 12},
+                                                 {u"  -7", -7},
+                                                 {u"+5", 5},
+                                                 {u"abc", 0},
+                                                 {u"", 0},
+                                                 {u"- 5", 0},
+                                                 {u"2147483648", 2147483647},
+                                                 {u"-2147483649", -2147483647 - 1},
+                                                 {u"\t42", 42},
+                                                 {u"99999999999999999999999", 2147483647}}) {
         SCOPED_TRACE(Utf8(row.text));
         EXPECT_EQ(profile::ParseInt(row.text), row.expected);
     }
@@ -438,9 +450,18 @@ TEST(Profile, NumbersInTheCLocale)
         std::u16string text;
         double expected;
     };
-    for (const RealRow& row : std::vector<RealRow>{{u"1.5", 1.5}, {u" -0.25mm", -0.25}, {u"3,5", 3.0}, {u".5", 0.5},
-                                                   {u"2.", 2.0}, {u"1e3", 1000.0}, {u"1e", 1.0}, {u"1e+", 1.0},
-                                                   {u"abc", 0.0}, {u".", 0.0}, {u"inf", 0.0}, {u"0x10", 0.0}}) {
+    for (const RealRow& row : std::vector<RealRow>{{u"1.5", 1.5},
+                                                   {u" -0.25mm", -0.25},
+                                                   {u"3,5", 3.0},
+                                                   {u".5", 0.5},
+                                                   {u"2.", 2.0},
+                                                   {u"1e3", 1000.0},
+                                                   {u"1e", 1.0},
+                                                   {u"1e+", 1.0},
+                                                   {u"abc", 0.0},
+                                                   {u".", 0.0},
+                                                   {u"inf", 0.0},
+                                                   {u"0x10", 0.0}}) {
         SCOPED_TRACE(Utf8(row.text));
         EXPECT_DOUBLE_EQ(profile::ParseReal(row.text), row.expected);
     }

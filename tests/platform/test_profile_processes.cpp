@@ -18,10 +18,7 @@ using testsupport::TempFolder;
 
 namespace {
 
-std::u16string U16(const std::string& ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
+std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // Runs `body` in a child process; returns its pid. The child ends with _exit(body()).
 template <typename Body>

@@ -29,7 +29,8 @@ const Template kTemplate{
         {1004, Kind::DropDownList, "", 0, {1, 1}},
         {1005, Kind::DropDown, "", 0, {1, 2}},
         {1006, Kind::Label, "", 0, {2, 0}},
-    }};
+    },
+};
 
 class ControlsTest : public ::testing::Test {
 protected:

@@ -46,7 +46,8 @@ const Template kTemplate{
         {1010, Kind::CheckBox, "Tick", 0, {0, 0}, 1009},
         {1011, Kind::Edit, "", 0, {6, 0}},
         {1012, Kind::UpDown, "", 0, {6, 1}},
-    }};
+    },
+};
 
 class TestDialog : public Dialog {
 public:
@@ -256,7 +257,8 @@ TEST_F(DialogTest, TimersFireByTheirOwnIds)
     d.SetTimer(1, 10);
     d.SetTimer(7, 10);
     ASSERT_TRUE(test::WaitUntil([&] {
-        return std::count(d.timers.begin(), d.timers.end(), 1) >= 2 && std::count(d.timers.begin(), d.timers.end(), 7) >= 1;
+        return std::count(d.timers.begin(), d.timers.end(), 1) >= 2 &&
+               std::count(d.timers.begin(), d.timers.end(), 7) >= 1;
     }));
     d.KillTimer(1);
     d.KillTimer(7);
@@ -356,20 +358,19 @@ QRect GeometryIn(const Dialog& d, int id)
 // takes no room until it is shown, and a status line in the last column runs on to the window's edge.
 TEST(DialogLayoutTest, AGrownWindowMovesAndStretchesNoControl)
 {
-    const Template layout{
-        101,
-        "Layout",
-        120,
-        60,
-        {
-            {2000, Kind::PushButton, "Poll Size", 0, {0, 0}},
-            {2001, Kind::Edit, "", 0, {0, 1}},
-            {2002, Kind::PushButton, "R", 0, {1, 1}},
-            {2003, Kind::PushButton, "Hidden", Hidden, {2, 0}},
-            {2004, Kind::Label, "", 0, {3, 0, 1, 2}},
-            {2005, Kind::GroupBox, "Box", 0, {4, 0, 1, 2}},
-            {2006, Kind::CheckBox, "Tick", 0, {0, 0}, 2005},
-        }};
+    const Template layout{101,
+                          "Layout",
+                          120,
+                          60,
+                          {
+                              {2000, Kind::PushButton, "Poll Size", 0, {0, 0}},
+                              {2001, Kind::Edit, "", 0, {0, 1}},
+                              {2002, Kind::PushButton, "R", 0, {1, 1}},
+                              {2003, Kind::PushButton, "Hidden", Hidden, {2, 0}},
+                              {2004, Kind::Label, "", 0, {3, 0, 1, 2}},
+                              {2005, Kind::GroupBox, "Box", 0, {4, 0, 1, 2}},
+                              {2006, Kind::CheckBox, "Tick", 0, {0, 0}, 2005},
+                          }};
     Dialog d(layout);
     d.CreateModeless();
     d.resize(d.sizeHint());
@@ -398,16 +399,15 @@ TEST(DialogLayoutTest, AGrownWindowMovesAndStretchesNoControl)
 // A tab control, the host of the pages, takes what the window adds; the rows below it stay at the bottom.
 TEST(DialogLayoutTest, ATabControlTakesTheSpaceAGrownWindowAdds)
 {
-    const Template host{
-        102,
-        "Host",
-        120,
-        80,
-        {
-            {2010, Kind::PushButton, "Open", 0, {0, 0}},
-            {2011, Kind::Tab, "", 0, {1, 0, 1, 2}},
-            {2012, Kind::Label, "Static", 0, {2, 0, 1, 2}},
-        }};
+    const Template host{102,
+                        "Host",
+                        120,
+                        80,
+                        {
+                            {2010, Kind::PushButton, "Open", 0, {0, 0}},
+                            {2011, Kind::Tab, "", 0, {1, 0, 1, 2}},
+                            {2012, Kind::Label, "Static", 0, {2, 0, 1, 2}},
+                        }};
     Dialog d(host);
     d.CreateModeless();
     testsupport::SettleLayout();

@@ -50,8 +50,7 @@ struct Recorder {
               messages.push_back(m);
               return static_cast<std::int64_t>(m.dwData) + 1000;
           })
-    {
-    }
+    {}
 };
 
 // A client that writes raw bytes to an endpoint, for frames no sender of ours would write.
@@ -104,11 +103,8 @@ TEST_F(WinMsgTest, EndpointFolderIsPrivateAndAnUnsafeOneIsRefused)
         bool usable;
     };
     const Case cases[] = {
-        {"missing folder is created", -1, true},
-        {"private folder", 0700, true},
-        {"group may read", 0750, false},
-        {"others may enter", 0701, false},
-        {"group may write", 0770, false},
+        {"missing folder is created", -1, true}, {"private folder", 0700, true},   {"group may read", 0750, false},
+        {"others may enter", 0701, false},       {"group may write", 0770, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

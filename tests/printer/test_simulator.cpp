@@ -25,7 +25,8 @@ namespace {
 using pr880::MsgType;
 
 std::vector<std::uint8_t> Message(MsgType type, const std::vector<std::uint8_t>& payload, std::uint32_t seq,
-                                  std::uint16_t magic = pr880::kMagic) {
+                                  std::uint16_t magic = pr880::kMagic)
+{
     std::vector<std::uint8_t> bytes(pr880::kHeaderSize + payload.size());
     pr880::PutHeader(bytes.data(), type, static_cast<std::uint32_t>(payload.size()), seq);
     pr880::PutU16(bytes.data(), magic);
@@ -33,17 +34,20 @@ std::vector<std::uint8_t> Message(MsgType type, const std::vector<std::uint8_t>&
     return bytes;
 }
 
-std::vector<std::uint8_t> Ints(std::initializer_list<std::int32_t> values) {
+std::vector<std::uint8_t> Ints(std::initializer_list<std::int32_t> values)
+{
     std::vector<std::uint8_t> out(4 * values.size());
     std::size_t i = 0;
-    for (std::int32_t v : values) pr880::PutI32(out.data() + 4 * i++, v);
+    for (std::int32_t v : values)
+        pr880::PutI32(out.data() + 4 * i++, v);
     return out;
 }
 
 // A bare client speaking the wire format.
 class RawClient {
 public:
-    explicit RawClient(std::uint16_t port) {
+    explicit RawClient(std::uint16_t port)
+    {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -53,39 +57,49 @@ public:
     }
     ~RawClient() { ::close(m_fd); }
 
-    void Send(const std::vector<std::uint8_t>& bytes) {
+    void Send(const std::vector<std::uint8_t>& bytes)
+    {
         ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     }
 
     // The result of the next reply; nothing when the printer closed the link (or said nothing in time).
-    std::optional<std::int32_t> NextResult() {
+    std::optional<std::int32_t> NextResult()
+    {
         std::uint8_t header[pr880::kHeaderSize];
-        if (!ReadExactly(header, sizeof header)) return std::nullopt;
+        if (!ReadExactly(header, sizeof header))
+            return std::nullopt;
         std::vector<std::uint8_t> payload(pr880::GetU32(header + 4));
-        if (!ReadExactly(payload.data(), payload.size()) || payload.size() < 4) return std::nullopt;
+        if (!ReadExactly(payload.data(), payload.size()) || payload.size() < 4)
+            return std::nullopt;
         return pr880::GetI32(payload.data());
     }
 
-    std::optional<std::int32_t> Ask(MsgType type, const std::vector<std::uint8_t>& payload = {}) {
+    std::optional<std::int32_t> Ask(MsgType type, const std::vector<std::uint8_t>& payload = {})
+    {
         Send(Message(type, payload, ++m_seq));
         return NextResult();
     }
 
-    bool ClosedByPeer() {
+    bool ClosedByPeer()
+    {
         pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0) return false;
+        if (::poll(&p, 1, 10000) <= 0)
+            return false;
         char c;
         return ::recv(m_fd, &c, 1, 0) <= 0;
     }
 
 private:
-    bool ReadExactly(std::uint8_t* to, std::size_t size) {
+    bool ReadExactly(std::uint8_t* to, std::size_t size)
+    {
         std::size_t got = 0;
         while (got < size) {
             pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0) return false;
+            if (::poll(&p, 1, 10000) <= 0)
+                return false;
             const ssize_t n = ::recv(m_fd, to + got, size - got, 0);
-            if (n <= 0) return false;
+            if (n <= 0)
+                return false;
             got += static_cast<std::size_t>(n);
         }
         return true;
@@ -95,14 +109,16 @@ private:
     std::uint32_t m_seq = 0;
 };
 
-std::string FileText(const std::filesystem::path& file) {
+std::string FileText(const std::filesystem::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-TEST(Simulator, PayloadsThatDoNotFitTheirTypeAreRefusedAndTheLinkStays) {
+TEST(Simulator, PayloadsThatDoNotFitTheirTypeAreRefusedAndTheLinkStays)
+{
     printer::PrinterSimulator sim;
     ASSERT_TRUE(sim.Start());
     RawClient client(sim.Port());
@@ -127,11 +143,12 @@ TEST(Simulator, PayloadsThatDoNotFitTheirTypeAreRefusedAndTheLinkStays) {
     EXPECT_EQ(client.Ask(MsgType::Hello), 1);
 }
 
-TEST(Simulator, BrokenFramingClosesOnlyThatLink) {
+TEST(Simulator, BrokenFramingClosesOnlyThatLink)
+{
     printer::PrinterSimulator sim;
     ASSERT_TRUE(sim.Start());
     const std::vector<std::vector<std::uint8_t>> streams = {
-        Message(MsgType::Hello, {}, 1, 0x1111),                       // wrong magic
+        Message(MsgType::Hello, {}, 1, 0x1111),                        // wrong magic
         {0x50, 0x52, 0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1},  // payload above the limit
     };
     for (const auto& bytes : streams) {
@@ -147,7 +164,8 @@ TEST(Simulator, BrokenFramingClosesOnlyThatLink) {
     EXPECT_EQ(client.Ask(MsgType::Hello), 1);
 }
 
-TEST(Simulator, DumpHoldsTheJobHeaderEachChannelAsPbmCutsAndUploads) {
+TEST(Simulator, DumpHoldsTheJobHeaderEachChannelAsPbmCutsAndUploads)
+{
     testsupport::TempFolder dump;
     printer::PrinterSimulator sim({.dumpFolder = dump.path()});
     ASSERT_TRUE(sim.Start());
@@ -155,16 +173,18 @@ TEST(Simulator, DumpHoldsTheJobHeaderEachChannelAsPbmCutsAndUploads) {
 
     std::vector<std::uint8_t> start(76);
     const std::int32_t fields[19] = {0x1234, 720, 720, 2, 3, 10, 0, 2, 1, 1, 2, 0, 0, 2, 1, 283, 0, 0, 15};
-    for (int i = 0; i < 19; ++i) pr880::PutI32(start.data() + 4 * i, fields[i]);
+    for (int i = 0; i < 19; ++i)
+        pr880::PutI32(start.data() + 4 * i, fields[i]);
     for (char16_t c : std::u16string(u"poster")) {
         start.push_back(static_cast<std::uint8_t>(c));
         start.push_back(0);
     }
     ASSERT_EQ(client.Ask(MsgType::StartJob, start), 1);
     // Three rows of two channels; channel 1's rows are one byte short and one byte long.
-    const std::vector<std::vector<std::uint8_t>> lines = {{0xFF, 0xC0}, {0x81}, {0x01, 0x40}, {0x00, 0x00, 0x77},
-                                                          {0xAA, 0x80}, {0x55, 0x40}};
-    for (const auto& line : lines) client.Send(Message(MsgType::Line, line, 0));
+    const std::vector<std::vector<std::uint8_t>> lines = {{0xFF, 0xC0},       {0x81},       {0x01, 0x40},
+                                                          {0x00, 0x00, 0x77}, {0xAA, 0x80}, {0x55, 0x40}};
+    for (const auto& line : lines)
+        client.Send(Message(MsgType::Line, line, 0));
     ASSERT_EQ(client.Ask(MsgType::EndJob), 1);
 
     ASSERT_EQ(client.Ask(MsgType::StartCut, Ints({3200, 0, 1411, 2})), 1);
@@ -174,21 +194,22 @@ TEST(Simulator, DumpHoldsTheJobHeaderEachChannelAsPbmCutsAndUploads) {
     ASSERT_EQ(client.Ask(MsgType::FwData, upload), 1);
 
     const auto header = FileText(dump / "job0001.header.txt");
-    for (const char* expected : {"Name=poster\n", "Magic=4660\n", "SlotCount=2\n", "PosXDots=283\n",
-                                 "Reserved18=15\n", "Lines=6\n", "End=complete\n"})
+    for (const char* expected : {"Name=poster\n", "Magic=4660\n", "SlotCount=2\n", "PosXDots=283\n", "Reserved18=15\n",
+                                 "Lines=6\n", "End=complete\n"})
         EXPECT_NE(header.find(expected), std::string::npos) << expected;
     EXPECT_EQ(FileText(dump / "job0001.header.bin"), std::string(start.begin(), start.begin() + 76));
     // PixelWidth 10 fits the two-byte lines: rows of two bytes, a short line padded, a long one cut.
     EXPECT_EQ(FileText(dump / "job0001.ch0.pbm"),
               std::string("P4\n        10          3\n") + std::string("\xFF\xC0\x01\x40\xAA\x80", 6));
-    EXPECT_EQ(FileText(dump / "job0001.ch1.pbm"), std::string("P4\n        10          3\n") +
-                                                      std::string("\x81\x00\x00\x00\x55\x40", 6));
+    EXPECT_EQ(FileText(dump / "job0001.ch1.pbm"),
+              std::string("P4\n        10          3\n") + std::string("\x81\x00\x00\x00\x55\x40", 6));
     EXPECT_EQ(FileText(dump / "cut0001.txt"), "X=3200\nY=0\nHeight=1411\nType=2\n");
     EXPECT_EQ(FileText(dump / "cut0001.plt"), "IN;");
     EXPECT_EQ(FileText(dump / "upload0001.loader.bin"), "\x09\x08\x07");
 }
 
-TEST(Simulator, RecordKeepsEveryRequestInOrder) {
+TEST(Simulator, RecordKeepsEveryRequestInOrder)
+{
     printer::PrinterSimulator sim;
     ASSERT_TRUE(sim.Start());
     RawClient client(sim.Port());
@@ -204,7 +225,8 @@ TEST(Simulator, RecordKeepsEveryRequestInOrder) {
     EXPECT_EQ(record[3].type, MsgType::EndJob);
 }
 
-TEST(Simulator, EachJobKeepsTheCountAndChecksumOfItsLinesInOrder) {
+TEST(Simulator, EachJobKeepsTheCountAndChecksumOfItsLinesInOrder)
+{
     printer::PrinterSimulator sim;
     ASSERT_TRUE(sim.Start());
     RawClient client(sim.Port());
@@ -214,8 +236,10 @@ TEST(Simulator, EachJobKeepsTheCountAndChecksumOfItsLinesInOrder) {
     // blocks; one word of zeros; a word and a byte of zeros.
     std::vector<std::vector<std::uint8_t>> lines = {std::vector<std::uint8_t>(45), std::vector<std::uint8_t>(1800),
                                                     std::vector<std::uint8_t>(8), std::vector<std::uint8_t>(9)};
-    for (std::size_t i = 0; i < lines[0].size(); ++i) lines[0][i] = static_cast<std::uint8_t>(i * 37 + 11);
-    for (std::size_t i = 0; i < lines[1].size(); ++i) lines[1][i] = static_cast<std::uint8_t>(i * i + 3 * i + 1);
+    for (std::size_t i = 0; i < lines[0].size(); ++i)
+        lines[0][i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t i = 0; i < lines[1].size(); ++i)
+        lines[1][i] = static_cast<std::uint8_t>(i * i + 3 * i + 1);
     const auto job = [&](const std::vector<std::vector<std::uint8_t>>& sent) {
         EXPECT_EQ(client.Ask(MsgType::StartJob, start), 1);
         // The lines and the job's end in one write.
@@ -231,7 +255,8 @@ TEST(Simulator, EachJobKeepsTheCountAndChecksumOfItsLinesInOrder) {
         return sim.Model().LastJobLines();
     };
     printer::LineChecksum expected;
-    for (const auto& line : lines) expected.Add(line);
+    for (const auto& line : lines)
+        expected.Add(line);
 
     const auto first = job(lines);
     EXPECT_EQ(first.count, 4);
@@ -254,7 +279,8 @@ TEST(Simulator, EachJobKeepsTheCountAndChecksumOfItsLinesInOrder) {
         {"the last line missing", changed([](auto& l) { l.pop_back(); })},
         {"a line of zeros one byte shorter", changed([](auto& l) { l[3].pop_back(); })},
         {"two words of one lane swapped", changed([](auto& l) { std::swap_ranges(&l[1][0], &l[1][8], &l[1][32]); })},
-        {"two words of neighbouring lanes swapped", changed([](auto& l) { std::swap_ranges(&l[1][0], &l[1][8], &l[1][8]); })},
+        {"two words of neighbouring lanes swapped",
+         changed([](auto& l) { std::swap_ranges(&l[1][0], &l[1][8], &l[1][8]); })},
         {"a byte of the tail changed", changed([](auto& l) { l[0][44] ^= 0x10; })},
     };
     for (const auto& other : others) {

@@ -9,10 +9,7 @@
 
 namespace testsupport {
 
-bool MakeFifo(const std::filesystem::path& path)
-{
-    return ::mkfifo(path.c_str(), 0600) == 0;
-}
+bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
 
 std::filesystem::path OwnNullDevice(const std::filesystem::path& path)
 {

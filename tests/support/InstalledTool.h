@@ -39,9 +39,9 @@ protected:
         while (from <= scripts.size()) {
             const size_t to = std::min(scripts.find('|', from), scripts.size());
             const std::filesystem::path script = scripts.substr(from, to - from);
-            const std::string command = std::string("'") + TOLVAR_CMAKE_COMMAND + "' -DCMAKE_INSTALL_PREFIX=" +
-                                        Quoted(dist) + " -P " + Quoted(script) + " > " + Quoted(temp / "install.log") +
-                                        " 2>&1";
+            const std::string command = std::string("'") + TOLVAR_CMAKE_COMMAND +
+                                        "' -DCMAKE_INSTALL_PREFIX=" + Quoted(dist) + " -P " + Quoted(script) + " > " +
+                                        Quoted(temp / "install.log") + " 2>&1";
             ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp / "install.log");
             from = to + 1;
         }
@@ -72,7 +72,10 @@ protected:
         return e;
     }
 
-    std::string Get(const char* file, const char* section, const char* key) const { return host.Get(data / file, section, key); }
+    std::string Get(const char* file, const char* section, const char* key) const
+    {
+        return host.Get(data / file, section, key);
+    }
 
     TempFolder temp;
     std::filesystem::path dist = temp / "dist";

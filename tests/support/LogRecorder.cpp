@@ -33,7 +33,8 @@ LogRecorder::LogRecorder()
 
 LogRecorder::~LogRecorder()
 {
-    QMetaObject::invokeMethod(m_context.get(), [this] { delete m_endpoint; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [this] { delete m_endpoint; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     m_context.reset();  // its thread has ended

@@ -46,7 +46,7 @@ public:
 private:
     std::optional<PrivateWindowFolder> m_folder;
     QThread m_thread;
-    std::unique_ptr<QObject> m_context;  // runs calls on m_thread
+    std::unique_ptr<QObject> m_context;                      // runs calls on m_thread
     platform::winmsg::WindowEndpoint* m_endpoint = nullptr;  // lives on m_thread
     bool m_open = false;
     mutable std::mutex m_mutex;

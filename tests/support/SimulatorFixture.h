@@ -28,7 +28,8 @@ public:
     ~EngineLimit() { ::unsetenv("TOLVAR_ENGINE_TIMEOUT_MS"); }
     EngineLimit(const EngineLimit&) = delete;
     EngineLimit& operator=(const EngineLimit&) = delete;
-    std::chrono::milliseconds operator()(double times = 1.0) const {
+    std::chrono::milliseconds operator()(double times = 1.0) const
+    {
         return std::chrono::milliseconds(static_cast<long>(m_ms * times));
     }
 

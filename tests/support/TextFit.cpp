@@ -23,10 +23,7 @@ namespace testsupport {
 namespace {
 
 // The width of a text as a control draws it ("&" marks a mnemonic and takes no room).
-int TextWidth(const QFontMetrics& fm, const QString& text)
-{
-    return fm.size(Qt::TextShowMnemonic, text).width();
-}
+int TextWidth(const QFontMetrics& fm, const QString& text) { return fm.size(Qt::TextShowMnemonic, text).width(); }
 
 // The part of `w` that shows inside every parent up to `window`.
 int VisibleWidth(const QWidget* w, const QWidget* window)
@@ -138,7 +135,8 @@ private:
             const int area = contents.width() - text.left() - text.right() - 2 * 2;
             const int cursor = std::max(1, style->pixelMetric(QStyle::PM_TextCursorWidth, &option, edit));
             // An edit lays its text out on one line, its width rounded to the pixel.
-            Add(edit, where, edit->text(), edit->fontMetrics().horizontalAdvance(edit->text()) + cursor + edit->width() - area,
+            Add(edit, where, edit->text(),
+                edit->fontMetrics().horizontalAdvance(edit->text()) + cursor + edit->width() - area,
                 VisibleWidth(edit, &m_window));
             return false;
         }
@@ -151,8 +149,9 @@ private:
             const QFontMetrics& fm = combo->fontMetrics();
             for (int i = 0; i < combo->count(); ++i) {
                 const QString text = combo->itemText(i);
-                const int needed = style->sizeFromContents(QStyle::CT_ComboBox, &option,
-                                                           QSize(fm.boundingRect(text).width(), fm.height()), combo)
+                const int needed = style
+                                       ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                          QSize(fm.boundingRect(text).width(), fm.height()), combo)
                                        .width();
                 Add(combo, where, text, needed, VisibleWidth(combo, &m_window));
             }
@@ -193,8 +192,7 @@ private:
             option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
             option.textAlignment = box->alignment();
             const QRect label = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-            Add(box, where, box->title(), label.width() + 2 * std::max(0, label.left()),
-                VisibleWidth(box, &m_window));
+            Add(box, where, box->title(), label.width() + 2 * std::max(0, label.left()), VisibleWidth(box, &m_window));
             return true;
         }
         return !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractScrollArea*>(w);

@@ -43,7 +43,8 @@ inline std::string Value(const fs::path& file, const char* section, const char* 
 inline void SetValue(const fs::path& file, const char* section, const char* key, const std::string& value)
 {
     fs::create_directories(file.parent_path());
-    ASSERT_TRUE(WriteSettingText(Q(file), QString::fromUtf8(section), QString::fromUtf8(key), QString::fromStdString(value)))
+    ASSERT_TRUE(
+        WriteSettingText(Q(file), QString::fromUtf8(section), QString::fromUtf8(key), QString::fromStdString(value)))
         << file << " " << section << " " << key;
 }
 
@@ -55,8 +56,9 @@ protected:
         ui::test::ClearMessages();
         fs::create_directories(folder / "UserData/MediaType");
         fs::create_directories(folder / "TestPattern/Varnish/Preview/Braille");
-        for (const char* picture : {"TestPattern/Varnish/Preview/Default.jpg", "TestPattern/Varnish/Preview/Braille/BrailleFlat.jpg",
-                                    "TestPattern/Varnish/Preview/Braille/BrailleArc.jpg"})
+        for (const char* picture :
+             {"TestPattern/Varnish/Preview/Default.jpg", "TestPattern/Varnish/Preview/Braille/BrailleFlat.jpg",
+              "TestPattern/Varnish/Preview/Braille/BrailleArc.jpg"})
             fs::copy_file(fs::path(TOLVAR_DATA_SOURCE_DIR) / picture, folder / picture);
         setenv("TOLVAR_PROGRAM_FOLDER", folder.path().c_str(), 1);
     }

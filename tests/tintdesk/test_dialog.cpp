@@ -62,7 +62,8 @@ TEST_F(TintdeskDialog, ShowsItsPageInAWindowWithoutMenuCloseOrMinimiseBox)
             EXPECT_TRUE(b->isEnabled());
         }
         const QImage icon = LoadResourceBitmap(D::IDR_MAINFRAME).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        EXPECT_EQ(dlg->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), icon);
+        EXPECT_EQ(dlg->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  icon);
         dlg->DestroyWindow();
         dlg.reset();
     }
@@ -156,7 +157,9 @@ TEST_F(TintdeskDialog, EscEndsWithoutStoringAndShowKeepsTheHostsValue)
         Start();
         const std::string afterStart = testsupport::ReadBytes(Media());
         ui::Dialog& page = show == 1 ? static_cast<ui::Dialog&>(dlg->SpotVarnishPage()) : dlg->SpotWhitePage();
-        page.Item<QAbstractButton>(show == 1 ? static_cast<int>(CDlgSpotV::IDC_MATTE) : static_cast<int>(CDlgSpotW::IDC_THREE_LAYERS))->click();
+        page.Item<QAbstractButton>(show == 1 ? static_cast<int>(CDlgSpotV::IDC_MATTE)
+                                             : static_cast<int>(CDlgSpotW::IDC_THREE_LAYERS))
+            ->click();
 
         // Inside the page Esc and Enter do nothing.
         QTest::keyClick(&page, Qt::Key_Escape);

@@ -30,7 +30,8 @@ const ui::Template kPageTemplate{
         {P::IDC_MEDIA_LIST, ui::Kind::DropDown, "", 0, {1, 1}},
         {P::IDC_SAVE_MEDIA, ui::Kind::PushButton, "Save settings", 0, {1, 2}},
         {P::IDC_DELETE_MEDIA, ui::Kind::PushButton, "Delete media", 0, {1, 3}},
-    }};
+    },
+};
 
 // A page whose state is one box, kept in a preset as "nbValue".
 class PresetPage : public CSpotPage {
@@ -67,9 +68,15 @@ protected:
 class MediaPresets : public PageTest<PresetPage> {
 protected:
     fs::path Presets() const { return folder / "UserData/MediaType/Presets"; }
-    void Preset(const char* name, int value) { SetValue(Presets() / name, "Settings", "nbValue", std::to_string(value)); }
+    void Preset(const char* name, int value)
+    {
+        SetValue(Presets() / name, "Settings", "nbValue", std::to_string(value));
+    }
     int PresetValue(const char* name) { return std::stoi(Value(Presets() / name, "Settings", "nbValue")); }
-    PresetPage& Start() { return Create([](PresetPage&) {}); }
+    PresetPage& Start()
+    {
+        return Create([](PresetPage&) {});
+    }
 
     QStringList Entries() const
     {
@@ -176,8 +183,23 @@ TEST_F(MediaPresets, AddCancelledWritesNothingAndLeavesAddChosen)
 
 TEST_F(MediaPresets, TheAddDialogKeepsARefusedNameOpenWithAMessage)
 {
-    const char* const refused[] = {"", ".", "..", "a/b", "a\\b", "a<b", "a>b", "a:b", "a\"b", "a|b", "a?b", "a*b", "a\tb",
-                                   "a\x7f" "b", "a\xc2\x85" "b"};
+    const char* const refused[] = {"",
+                                   ".",
+                                   "..",
+                                   "a/b",
+                                   "a\\b",
+                                   "a<b",
+                                   "a>b",
+                                   "a:b",
+                                   "a\"b",
+                                   "a|b",
+                                   "a?b",
+                                   "a*b",
+                                   "a\tb",
+                                   "a\x7f"
+                                   "b",
+                                   "a\xc2\x85"
+                                   "b"};
     for (const char* name : refused) {
         SCOPED_TRACE(name);
         CDlgAddMedia dlg;
@@ -256,8 +278,8 @@ TEST_F(MediaPresets, DeleteRemovesTheChosenPresetAndReturnsToDefault)
 
     ui::test::SetNextAnswer(ui::IDCANCEL);
     page->Item<QAbstractButton>(P::IDC_DELETE_MEDIA)->click();
-    EXPECT_EQ(ui::test::LastBox(), (ui::test::ShownBox{"Are you sure to delete Glossy.ini?", QApplication::applicationName(),
-                                                       ui::MB_OKCANCEL}));
+    EXPECT_EQ(ui::test::LastBox(), (ui::test::ShownBox{"Are you sure to delete Glossy.ini?",
+                                                       QApplication::applicationName(), ui::MB_OKCANCEL}));
     EXPECT_TRUE(fs::exists(Presets() / "Glossy.ini"));
     EXPECT_EQ(Chosen(), "Glossy.ini");
 

@@ -30,7 +30,10 @@ protected:
 
     void Set(const char* key, const std::string& value) { SetValue(Media(), "TintdeskV", key, value); }
     std::string Get(const char* key) { return Value(Media(), "TintdeskV", key); }
-    void Preset(const char* key, const std::string& value) { SetValue(VarnishPresets() / "Default.ini", "Settings", key, value); }
+    void Preset(const char* key, const std::string& value)
+    {
+        SetValue(VarnishPresets() / "Default.ini", "Settings", key, value);
+    }
     // A preview picture of its own size.
     void Mark(const char* fileName, int width, int height)
     {
@@ -58,19 +61,21 @@ protected:
 TEST_F(SpotVarnish, AFreshStartWritesItsDefaultsAndSavesThemAsTheFirstPreset)
 {
     Start();
-    EXPECT_EQ(testsupport::ReadBytes(Media()),
-              testsupport::Utf16File(u"[TintdeskV]\r\nNormal=200\r\nMarkName=Default\r\nVarnishMode=1\r\n"
-                                     u"SkipPrintColorData=0\r\nEnableUvPrecure=1\r\nEnableEnhanceUvPrecurePower=0\r\n"
-                                     u"EnhanceUvPrecurePower=5\r\nBasePrintEnable=0\r\nBasePrintInkP=100\r\nColorK=0\r\n"
-                                     u"ColorC=0\r\nColorM=0\r\nColorY=0\r\nColorW=0\r\nColorLc=0\r\nColorLm=0\r\n"));
+    EXPECT_EQ(
+        testsupport::ReadBytes(Media()),
+        testsupport::Utf16File(u"[TintdeskV]\r\nNormal=200\r\nMarkName=Default\r\nVarnishMode=1\r\n"
+                               u"SkipPrintColorData=0\r\nEnableUvPrecure=1\r\nEnableEnhanceUvPrecurePower=0\r\n"
+                               u"EnhanceUvPrecurePower=5\r\nBasePrintEnable=0\r\nBasePrintInkP=100\r\nColorK=0\r\n"
+                               u"ColorC=0\r\nColorM=0\r\nColorY=0\r\nColorW=0\r\nColorLc=0\r\nColorLm=0\r\n"));
     // Gloss: level "400", UV precure set by its rule.
-    EXPECT_EQ(testsupport::ReadBytes(VarnishPresets() / "Default.ini"),
-              testsupport::Utf16File(u"[Settings]\r\nnbGloss=1\r\nnbSemiGloss=0\r\nnbMatte=0\r\nnbWaterMark=0\r\n"
-                                     u"nbSuperGloss=0\r\nnbSkipPrintColorData=0\r\nnbEnableUvPrecure=1\r\n"
-                                     u"nbEnableBasePrint=0\r\nnbEnableEnhanceUvPrecurePower=0\r\nnbHotFoilSleeking=0\r\n"
-                                     u"nbColdFoilSleekingGlossy=0\r\nnbColdFoilSleekingMatte=0\r\nncBaseInkP=0\r\n"
-                                     u"ncInkP=1\r\nnInkP_K=0\r\nnInkP_C=0\r\nnInkP_M=0\r\nnInkP_Y=0\r\nnInkP_W=0\r\n"
-                                     u"MarkName=Default\r\n"));
+    EXPECT_EQ(
+        testsupport::ReadBytes(VarnishPresets() / "Default.ini"),
+        testsupport::Utf16File(u"[Settings]\r\nnbGloss=1\r\nnbSemiGloss=0\r\nnbMatte=0\r\nnbWaterMark=0\r\n"
+                               u"nbSuperGloss=0\r\nnbSkipPrintColorData=0\r\nnbEnableUvPrecure=1\r\n"
+                               u"nbEnableBasePrint=0\r\nnbEnableEnhanceUvPrecurePower=0\r\nnbHotFoilSleeking=0\r\n"
+                               u"nbColdFoilSleekingGlossy=0\r\nnbColdFoilSleekingMatte=0\r\nncBaseInkP=0\r\n"
+                               u"ncInkP=1\r\nnInkP_K=0\r\nnInkP_C=0\r\nnInkP_M=0\r\nnInkP_Y=0\r\nnInkP_W=0\r\n"
+                               u"MarkName=Default\r\n"));
     EXPECT_EQ(page->GetCount(V::IDC_INK_LEVEL), 8);
     EXPECT_EQ(page->GetLBText(V::IDC_INK_LEVEL, 0), "200");
     EXPECT_EQ(page->GetCount(V::IDC_BASE_INK), 16);
@@ -108,8 +113,7 @@ TEST_F(SpotVarnish, LevelCodesOfBothVariants)
     } cases[] = {
         {0, nullptr, 0, "100", 7, "1500"},  // missing: code 200 and "200" written back, so "200"
         {0, "200", 0, "100", 0, "100"},     // the default reads as "200"
-        {0, "100", 0, "100", 3, "700"},
-        {0, "1500", 7, "1500", 1, "300"},
+        {0, "100", 0, "100", 3, "700"},    {0, "1500", 7, "1500", 1, "300"},
         {0, "1700", -1, "1700", 2, "500"},  // no entry: the stored code stays
         {1, "100", 0, "100", 6, "1300"},    // "400"
         {1, "1300", 6, "1300", 0, "100"},   // "1600"
@@ -138,8 +142,8 @@ TEST_F(SpotVarnish, LevelCodesOfBothVariants)
 
 TEST_F(SpotVarnish, TheLevelKeyFollowsThePrintMode)
 {
-    for (auto [printMode, key] : {std::pair{0, "Normal"}, std::pair{1, "FloodCoat"}, std::pair{2, "OverCoat"},
-                                  std::pair{3, "OverCoat"}}) {
+    for (auto [printMode, key] :
+         {std::pair{0, "Normal"}, std::pair{1, "FloodCoat"}, std::pair{2, "OverCoat"}, std::pair{3, "OverCoat"}}) {
         SCOPED_TRACE(printMode);
         fs::remove(Media());
         Set("VarnishMode", "4");
@@ -161,10 +165,10 @@ TEST_F(SpotVarnish, ModeRules)
         int varnishMode;
         std::vector<int> boxes;
         const char* mark;
-        int level;      // ink level list index
-        bool mixer;     // K to W shown (else hidden and reset)
-        bool basePrint; // base printing left as it was (else off and hidden)
-        bool markList;  // mark list and picture enabled
+        int level;       // ink level list index
+        bool mixer;      // K to W shown (else hidden and reset)
+        bool basePrint;  // base printing left as it was (else off and hidden)
+        bool markList;   // mark list and picture enabled
         bool inkList;
         State skip, uv, enhance;
     };
@@ -194,10 +198,10 @@ TEST_F(SpotVarnish, ModeRules)
         SCOPED_TRACE(std::string(c.primer ? "primer " : "normal ") + std::to_string(c.mode));
         fs::remove_all(VarnishPresets());
         fs::remove(Media());
-        for (auto [key, value] : {std::pair{"VarnishMode", "5"}, std::pair{"SkipPrintColorData", "1"},
-                                  std::pair{"EnableUvPrecure", "0"}, std::pair{"EnableEnhanceUvPrecurePower", "1"},
-                                  std::pair{"BasePrintEnable", "1"}, std::pair{"BasePrintInkP", "300"},
-                                  std::pair{"ColorK", "7"}, std::pair{"MarkName", "Matte"}})
+        for (auto [key, value] :
+             {std::pair{"VarnishMode", "5"}, std::pair{"SkipPrintColorData", "1"}, std::pair{"EnableUvPrecure", "0"},
+              std::pair{"EnableEnhanceUvPrecurePower", "1"}, std::pair{"BasePrintEnable", "1"},
+              std::pair{"BasePrintInkP", "300"}, std::pair{"ColorK", "7"}, std::pair{"MarkName", "Matte"}})
             Set(key, value);
         Start(c.primer);
         ASSERT_EQ(Checked(V::IDC_ENABLE_BASE_PRINT), 1);
@@ -242,8 +246,11 @@ TEST_F(SpotVarnish, TheStoreWritesThePageAndStep1OnlyForModesFiveToEight)
         int mode;
         int attach;
         const char* section;  // nullptr: no Step1_InkP
-    } cases[] = {{5, 0, "WorkFlowColorVarnish"}, {5, 1, "WorkFlowColorVarnishRotary"}, {6, 2, "WorkFlowColorVarnishR2R"},
-                 {4, 1, nullptr}, {1, 0, nullptr}};
+    } cases[] = {{5, 0, "WorkFlowColorVarnish"},
+                 {5, 1, "WorkFlowColorVarnishRotary"},
+                 {6, 2, "WorkFlowColorVarnishR2R"},
+                 {4, 1, nullptr},
+                 {1, 0, nullptr}};
     const char* const sections[] = {"WorkFlowColorVarnish", "WorkFlowColorVarnishRotary", "WorkFlowColorVarnishR2R"};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.attach));
@@ -410,7 +417,8 @@ TEST_F(SpotVarnish, TheMarkListShowsEachPreviewByItsRealFileName)
 TEST_F(SpotVarnish, ADefaultPresetReplacesWhatTintdeskVGave)
 {
     Mark("Leaf.jpg", 30, 20);
-    for (auto [key, value] : {std::pair{"VarnishMode", "5"}, std::pair{"ColorK", "9"}, std::pair{"MarkName", "Default"}})
+    for (auto [key, value] :
+         {std::pair{"VarnishMode", "5"}, std::pair{"ColorK", "9"}, std::pair{"MarkName", "Default"}})
         Set(key, value);
     for (auto [key, value] : {std::pair{"nbGloss", "1"}, std::pair{"nbSuperGloss", "1"}, std::pair{"ncInkP", "3"},
                               std::pair{"nbSkipPrintColorData", "1"}, std::pair{"nbEnableBasePrint", "1"},

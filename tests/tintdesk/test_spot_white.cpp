@@ -52,7 +52,8 @@ protected:
     {
         int n = 0;
         for (int k = 0; k < W::kLayers; ++k) {
-            EXPECT_EQ(page->IsItemEnabled(W::IDC_LAYER_CHECK_1 + k), page->IsItemEnabled(W::IDC_LAYER_BUTTON_1 + k)) << k;
+            EXPECT_EQ(page->IsItemEnabled(W::IDC_LAYER_CHECK_1 + k), page->IsItemEnabled(W::IDC_LAYER_BUTTON_1 + k))
+                << k;
             n += page->IsItemEnabled(W::IDC_LAYER_CHECK_1 + k) ? 1 : 0;
         }
         return n;
@@ -68,7 +69,7 @@ TEST_F(SpotWhite, StartSetsTheListsByPrePrintModeAndResolution)
         int levels;
         bool threeLayers;  // enabled
     } cases[] = {{0, 720, 8, true}, {0, 1440, 4, true}, {1, 720, 8, false}, {1, 1440, 4, false},
-                 {2, 720, 4, true}, {2, 1440, 2, true}, {3, 720, 0, true}, {3, 1440, 0, true}};
+                 {2, 720, 4, true}, {2, 1440, 2, true}, {3, 720, 0, true},  {3, 1440, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.prePrintMode) + " " + std::to_string(c.dpi));
         Fresh();
@@ -112,8 +113,8 @@ TEST_F(SpotWhite, EveryStartWritesItsDefaultsAndCreatesBothPresetFolders)
     EXPECT_EQ(Value(MachineInfo(), "AdvanceSettings", "EnableCleanNormal"), "0");
     EXPECT_EQ(Value(Media(), "TintdeskV", "SkipPrintColorData"), "0");
     EXPECT_EQ(Value(Media(), "TintdeskV", "EnableUvPrecure"), "1");
-    for (const char* key : {"PrePrintMode", "ThreeLayers", "BrailleColorLayerDir", "BrailleFullWhiteBasePrint",
-                            "BrailleSignColor"})
+    for (const char* key :
+         {"PrePrintMode", "ThreeLayers", "BrailleColorLayerDir", "BrailleFullWhiteBasePrint", "BrailleSignColor"})
         EXPECT_EQ(Get(key), "0") << key;
     EXPECT_EQ(Get("Normal"), "100");
     EXPECT_EQ(Get("WhiteMode"), "1");
@@ -191,7 +192,8 @@ TEST_F(SpotWhite, BrailleTakesItsPercentageFromTheTableOfItsResolutionAndShape)
             Choose(W::IDC_BRAILLE_THICKNESS, c.thickness);
         }
         Choose(W::IDC_BRAILLE_PRINT_MODE, c.printMode);
-        EXPECT_TRUE(page->ShownPicture().endsWith(c.printMode == 0 ? "/Braille/BrailleFlat.jpg" : "/Braille/BrailleArc.jpg"));
+        EXPECT_TRUE(
+            page->ShownPicture().endsWith(c.printMode == 0 ? "/Braille/BrailleFlat.jpg" : "/Braille/BrailleArc.jpg"));
         EXPECT_EQ(page->Item<FooButton>(W::IDC_PICTURE)->FilePicture().Width(), 240);
         page->SaveSpotWSetting(false);
         EXPECT_EQ(Stored("Normal"), c.present ? c.present : "100");
@@ -277,7 +279,8 @@ TEST_F(SpotWhite, PrintModeThreeStoresTheVarnishLevelAndItsMark)
     const struct {
         int attach;
         const char* section;
-    } sections[] = {{0, "WorkFlowColorWhiteVarnish"}, {1, "WorkFlowColorWhiteVarnishRotary"}, {2, "WorkFlowColorWhiteVarnishR2R"}};
+    } sections[] = {
+        {0, "WorkFlowColorWhiteVarnish"}, {1, "WorkFlowColorWhiteVarnishRotary"}, {2, "WorkFlowColorWhiteVarnishR2R"}};
     for (const auto& s : sections) {
         SCOPED_TRACE(s.section);
         Fresh();
@@ -319,10 +322,11 @@ TEST_F(SpotWhite, TheStoredModeIsShownAtStartByPrintMode)
         int whiteMode;
         int threeLayers;
         int box;
-    } cases[] = {{0, 2, 0, W::IDC_BRAILLE},        {0, 4, 0, W::IDC_MULTIPLE_LAYERS}, {0, 3, 0, W::IDC_WHITE_OVERPRINT},
-                 {2, 2, 1, W::IDC_THREE_LAYERS},   {1, 2, 1, W::IDC_BRAILLE},         {3, 4, 1, W::IDC_MULTIPLE_LAYERS}};
+    } cases[] = {{0, 2, 0, W::IDC_BRAILLE},      {0, 4, 0, W::IDC_MULTIPLE_LAYERS}, {0, 3, 0, W::IDC_WHITE_OVERPRINT},
+                 {2, 2, 1, W::IDC_THREE_LAYERS}, {1, 2, 1, W::IDC_BRAILLE},         {3, 4, 1, W::IDC_MULTIPLE_LAYERS}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.printMode) + " " + std::to_string(c.whiteMode) + " " + std::to_string(c.threeLayers));
+        SCOPED_TRACE(std::to_string(c.printMode) + " " + std::to_string(c.whiteMode) + " " +
+                     std::to_string(c.threeLayers));
         Fresh();
         Set("WhiteMode", std::to_string(c.whiteMode));
         Set("ThreeLayers", std::to_string(c.threeLayers));
@@ -338,9 +342,10 @@ TEST_F(SpotWhite, TheStoredModeIsShownAtStartByPrintMode)
 TEST_F(SpotWhite, APresetLoadsTheBoxesAndListsAndTheLayersOfItsLastMode)
 {
     const fs::path preset = WhitePresets(1440) / "Default.ini";
-    for (auto [key, value] : {std::pair{"nbWhiteInkP", "1"}, std::pair{"nbThreeLayers", "1"}, std::pair{"nbBrailleSign", "1"},
-                              std::pair{"nbBrailleColorPrintDir", "1"}, std::pair{"ncBraillePrintMode", "1"},
-                              std::pair{"ncBrailleInkP", "2"}, std::pair{"ncBrailleSignColor", "1"}})
+    for (auto [key, value] :
+         {std::pair{"nbWhiteInkP", "1"}, std::pair{"nbThreeLayers", "1"}, std::pair{"nbBrailleSign", "1"},
+          std::pair{"nbBrailleColorPrintDir", "1"}, std::pair{"ncBraillePrintMode", "1"},
+          std::pair{"ncBrailleInkP", "2"}, std::pair{"ncBrailleSignColor", "1"}})
         SetValue(preset, "Settings", key, value);
     Start(1440);
     EXPECT_EQ(page->IsDlgButtonChecked(W::IDC_WHITE_OVERPRINT), 1);
@@ -358,12 +363,13 @@ TEST_F(SpotWhite, APresetLoadsTheBoxesAndListsAndTheLayersOfItsLastMode)
     EXPECT_EQ(Stored("BrailleColorLayerDir"), "0");
     AddMediaNamed("Arc");
     ASSERT_TRUE(ui::test::ChooseComboEntry(*page, W::IDC_MEDIA_LIST, page->GetCount(W::IDC_MEDIA_LIST) - 1));
-    EXPECT_EQ(testsupport::ReadBytes(WhitePresets(1440) / "Arc.ini"),
-              testsupport::Utf16File(u"[Settings]\r\nnbWhiteInkP=1\r\nnbBrailleSign=1\r\nnbMultipleLayers=0\r\n"
-                                     u"nbEnableUvPrecure=0\r\nnbBrailleColorPrintDir=1\r\nnbEnableCleanNormalBeforPrint=0\r\n"
-                                     u"nbThreeLayers=1\r\nnbBrailleFullWhiteBasePrint=0\r\nncWhiteInkP=0\r\n"
-                                     u"ncBrailleInkP=2\r\nncVarnishInkP=0\r\nncMultipleLayersInkP=0\r\n"
-                                     u"ncBraillePrintMode=1\r\nncBrailleSignColor=1\r\n"));
+    EXPECT_EQ(
+        testsupport::ReadBytes(WhitePresets(1440) / "Arc.ini"),
+        testsupport::Utf16File(u"[Settings]\r\nnbWhiteInkP=1\r\nnbBrailleSign=1\r\nnbMultipleLayers=0\r\n"
+                               u"nbEnableUvPrecure=0\r\nnbBrailleColorPrintDir=1\r\nnbEnableCleanNormalBeforPrint=0\r\n"
+                               u"nbThreeLayers=1\r\nnbBrailleFullWhiteBasePrint=0\r\nncWhiteInkP=0\r\n"
+                               u"ncBrailleInkP=2\r\nncVarnishInkP=0\r\nncMultipleLayersInkP=0\r\n"
+                               u"ncBraillePrintMode=1\r\nncBrailleSignColor=1\r\n"));
 }
 
 TEST_F(SpotWhite, SendsItsTwoLogLinesWithTheAttachType)

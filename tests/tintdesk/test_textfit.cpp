@@ -84,8 +84,8 @@ TEST_F(TintdeskTextFit, TheSpotWhitePageInEachResolutionAndMode)
         {"720 dpi, print mode 3", 3, 0, 720, "0", 0, W::IDC_ENABLE_UV_PRECURE, W::IDC_UNI_DIRECTION},
         {"1440 dpi, braille in pre-print mode 2", 0, 0, 1440, "2", W::IDC_BRAILLE, W::IDC_BRAILLE_PRINT_MODE,
          W::IDC_MULTIPLE_LAYERS},
-        {"1440 dpi, three layers with the rotary attachment", 0, 1, 1440, "0", W::IDC_THREE_LAYERS, W::IDC_UNI_DIRECTION,
-         W::IDC_BRAILLE_THICKNESS},
+        {"1440 dpi, three layers with the rotary attachment", 0, 1, 1440, "0", W::IDC_THREE_LAYERS,
+         W::IDC_UNI_DIRECTION, W::IDC_BRAILLE_THICKNESS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,7 +112,8 @@ TEST_F(TintdeskTextFit, TheAddMediaDialogAsAddOpensIt)
         ExpectEveryTextFits(add);
         add.EndDialog(ui::IDCANCEL);
     });
-    ASSERT_TRUE(ui::test::ChooseComboEntry(page, CSpotPage::IDC_MEDIA_LIST, page.GetCount(CSpotPage::IDC_MEDIA_LIST) - 1));
+    ASSERT_TRUE(
+        ui::test::ChooseComboEntry(page, CSpotPage::IDC_MEDIA_LIST, page.GetCount(CSpotPage::IDC_MEDIA_LIST) - 1));
     EXPECT_TRUE(opened);
 }
 

@@ -58,15 +58,22 @@ TEST_F(BandOffsetTest, TheTemplateHoldsEveryControlWithTheHiddenOnesHidden)
 {
     const std::set<int> hidden = {1056, 1046, 1093, 1237, 1238, 1077, 1047, 1010};
     const std::pair<int, const char*> labels[] = {
-        {1133, "Motion Firmware Version :"}, {1134, "Motion FPGA Version :"},   {1135, "Ink ID Board 1 Version :"},
-        {1147, "Ink ID Board 2 Version :"},  {1136, "Engine Board 1 Version :"}, {1145, "Engine Board 2 Version :"},
-        {1137, "KEST Board Version :"},      {1138, "Data Bridge Version :"},    {1056, "Band Offset :"},
-        {1046, "Adjustment :"},              {1093, "dot / 720dpi"},
+        {1133, "Motion Firmware Version :"},
+        {1134, "Motion FPGA Version :"},
+        {1135, "Ink ID Board 1 Version :"},
+        {1147, "Ink ID Board 2 Version :"},
+        {1136, "Engine Board 1 Version :"},
+        {1145, "Engine Board 2 Version :"},
+        {1137, "KEST Board Version :"},
+        {1138, "Data Bridge Version :"},
+        {1056, "Band Offset :"},
+        {1046, "Adjustment :"},
+        {1093, "dot / 720dpi"},
     };
     for (const auto& [id, text] : labels)
         EXPECT_EQ(Text(id), text) << id;
-    for (int id : {1133, 1134, 1135, 1147, 1136, 1145, 1137, 1138, 1139, 1140, 1141, 1148, 1142, 1146, 1143, 1144,
-                   1078, 1056, 1046, 1093, 1237, 1238, 1077, 1047, 1010}) {
+    for (int id : {1133, 1134, 1135, 1147, 1136, 1145, 1137, 1138, 1139, 1140, 1141, 1148, 1142,
+                   1146, 1143, 1144, 1078, 1056, 1046, 1093, 1237, 1238, 1077, 1047, 1010}) {
         ASSERT_NE(page->GetDlgItem(id), nullptr) << id;
         EXPECT_EQ(page->IsItemVisible(id), !hidden.count(id)) << id;
     }

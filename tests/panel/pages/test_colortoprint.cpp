@@ -69,9 +69,9 @@ protected:
 TEST_F(ColorToPrintTest, TheTemplateHoldsEveryControlWithTheHiddenOnesHidden)
 {
     const std::set<int> hidden = {Page::IDC_CONNECT_TYPE, Page::IDC_LABEL_CONNECT, Page::IDC_HIDDEN_SAVE};
-    const int ids[] = {1051, 1052, 1053, 1054, 1055, 1077, 1078, 1145, 1146, 1147, 1148, 1167, 1168, 1169, 1170,
-                       1171, 1172, 1178, 1179, 1180, 1181, 1182, 1183, 1184, 1185, 1186, 1187, 1188, 1189, 1190,
-                       1191, 1192, 1193, 1194, 1195, 1196};
+    const int ids[] = {1051, 1052, 1053, 1054, 1055, 1077, 1078, 1145, 1146, 1147, 1148, 1167,
+                       1168, 1169, 1170, 1171, 1172, 1178, 1179, 1180, 1181, 1182, 1183, 1184,
+                       1185, 1186, 1187, 1188, 1189, 1190, 1191, 1192, 1193, 1194, 1195, 1196};
     for (int id : ids) {
         ASSERT_NE(page->GetDlgItem(id), nullptr) << id;
         EXPECT_EQ(page->IsItemVisible(id), !hidden.count(id)) << id;
@@ -112,13 +112,20 @@ TEST_F(ColorToPrintTest, TheTemplateHoldsEveryControlWithTheHiddenOnesHidden)
 TEST_F(ColorToPrintTest, LabelsAndListsInTheOperatorsLanguage)
 {
     const std::pair<int, const char*> texts[] = {
-        {1178, "IDS_COLOR_TO_PRINT"},     {1179, "IDS_UV_LAMP_CURING_MODE"},
-        {1182, "IDS_UV_POWER"},           {1184, "IDS_PRINT_SPEED_LEVEL"},
-        {1146, "IDS_ENABLE_STATIC_BAR"},  {1145, "IDS_ENABLE_JOB_REPEAT"},
-        {1185, "IDS_REPEAT_TIMES"},       {1148, "IDS_ENABLE_PHGAP_CPE_COLOROFFSET"},
-        {1147, "IDS_ENABLE_JOB_REPEAT_ROLL_MEDIA"}, {1190, "IDS_REPEAT_TIMES"},
-        {1187, "IDS_REPEAT_DISTANCE"},    {1189, "IDS_REPEAT_DISTANCE_MAX"},
-        {1193, "IDS_NEGTIVE_PRESSURE"},   {1194, "IDS_CHECK_ENG_VERSION"},
+        {1178, "IDS_COLOR_TO_PRINT"},
+        {1179, "IDS_UV_LAMP_CURING_MODE"},
+        {1182, "IDS_UV_POWER"},
+        {1184, "IDS_PRINT_SPEED_LEVEL"},
+        {1146, "IDS_ENABLE_STATIC_BAR"},
+        {1145, "IDS_ENABLE_JOB_REPEAT"},
+        {1185, "IDS_REPEAT_TIMES"},
+        {1148, "IDS_ENABLE_PHGAP_CPE_COLOROFFSET"},
+        {1147, "IDS_ENABLE_JOB_REPEAT_ROLL_MEDIA"},
+        {1190, "IDS_REPEAT_TIMES"},
+        {1187, "IDS_REPEAT_DISTANCE"},
+        {1189, "IDS_REPEAT_DISTANCE_MAX"},
+        {1193, "IDS_NEGTIVE_PRESSURE"},
+        {1194, "IDS_CHECK_ENG_VERSION"},
     };
     for (const auto& [id, key] : texts) {
         EXPECT_FALSE(English(key).isEmpty()) << key;
@@ -182,7 +189,8 @@ TEST_F(ColorToPrintTest, AnEmptyFileGetsEveryKeyWithItsDefaultInItsForm)
         {mi, u"NegativePressureControl", u"KPA", u"-2.7"},
     };
     for (const Key& k : keys)
-        EXPECT_EQ(Get(k.file, k.section, k.key), k.value) << std::string(k.key, k.key + std::char_traits<char16_t>::length(k.key));
+        EXPECT_EQ(Get(k.file, k.section, k.key), k.value)
+            << std::string(k.key, k.key + std::char_traits<char16_t>::length(k.key));
     for (int channel = 1; channel <= 4; ++channel) {
         const std::u16string key = u"Ph" + std::u16string(1, static_cast<char16_t>(u'0' + channel));
         EXPECT_EQ(Get(mi, u"BrinkelDebug", key.c_str()), u"0");
@@ -234,10 +242,8 @@ TEST_F(ColorToPrintTest, StoredValuesAreShown)
         bool job, roll;
     };
     const Case cases[] = {
-        {u"7", 14, u"7", 0, u"5", u"1", true, false},
-        {u"35", 7, u"2", 3, u"2", u"2", false, true},
-        {u"1", 2, u"0", 0, u"5", u"3", false, false},
-        {u"-5", -1, u"abc", 0, u"5", u"0", false, false},
+        {u"7", 14, u"7", 0, u"5", u"1", true, false},   {u"35", 7, u"2", 3, u"2", u"2", false, true},
+        {u"1", 2, u"0", 0, u"5", u"3", false, false},   {u"-5", -1, u"abc", 0, u"5", u"0", false, false},
         {u"200", -1, u"1", 4, u"1", u"1", true, false},
     };
     for (const Case& c : cases) {
@@ -452,7 +458,7 @@ TEST_F(ColorToPrintTest, SetKpaAcceptsTheRangeAndWarnsOutsideIt)
         const char16_t* stored;
     };
     const Case cases[] = {
-        {"-5.0", true, u"-5.0"}, {"0.0", true, u"0.0"},   {"-2.26", true, u"-2.3"},
+        {"-5.0", true, u"-5.0"},  {"0.0", true, u"0.0"},   {"-2.26", true, u"-2.3"},
         {"-5.1", false, nullptr}, {"0.1", false, nullptr}, {"-5.0001", false, nullptr},
     };
     const QString warning = English("IDS_WARM_KPA") + " \n(-5.0 ~ 0.0)";
@@ -580,10 +586,8 @@ TEST_F(ColorToPrintTest, TheColourOrderRelabelsTheChannelButtons)
         const char* labels[6];
     };
     const Case cases[] = {
-        {3, {"K", "C", "M", "Y", "V1", "V2"}},
-        {5, {"K", "C", "M", "Y", "W1", "W2"}},
-        {12, {"K1", "K2", "K3", "K4", "W1", "W2"}},
-        {4, {"K", "C", "M", "Y", "V", "W"}},
+        {3, {"K", "C", "M", "Y", "V1", "V2"}},      {5, {"K", "C", "M", "Y", "W1", "W2"}},
+        {12, {"K1", "K2", "K3", "K4", "W1", "W2"}}, {4, {"K", "C", "M", "Y", "V", "W"}},
         {0, {"K", "C", "M", "Y", "V", "W"}},
     };
     for (const Case& c : cases) {

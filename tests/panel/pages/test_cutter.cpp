@@ -69,8 +69,9 @@ TEST_F(CutterPageTest, TheControlsAtStart)
 {
     for (int id : {1010, 1011, 1012, 1013, 1018, 1021, 1022, 1035, 1036})
         ASSERT_NE(page->GetDlgItem(id), nullptr) << id;
-    for (auto [id, caption] : {std::pair{CDlgCutter::IDC_ADD_JOB, "Add Job"}, std::pair{CDlgCutter::IDC_SEND_JOB, "Send Job"},
-                               std::pair{CDlgCutter::IDC_JOB_STOP, "Job Stop"}}) {
+    for (auto [id, caption] :
+         {std::pair{CDlgCutter::IDC_ADD_JOB, "Add Job"}, std::pair{CDlgCutter::IDC_SEND_JOB, "Send Job"},
+          std::pair{CDlgCutter::IDC_JOB_STOP, "Job Stop"}}) {
         const auto* button = page->Item<FooButton>(id);
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(button->text(), caption);

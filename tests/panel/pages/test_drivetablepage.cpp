@@ -55,8 +55,8 @@ protected:
     }
     void StoreDropSpeed(int head, const std::string& value)
     {
-        ASSERT_TRUE(platform::profile::WriteString(Icb(), U("Head" + std::to_string(head)), u"DefaultDropSpeed",
-                                                   U(value)));
+        ASSERT_TRUE(
+            platform::profile::WriteString(Icb(), U("Head" + std::to_string(head)), u"DefaultDropSpeed", U(value)));
     }
     std::string Field(int row, int head) { return Text(P::FieldId(row, head)); }
     void Step(int row, int head, int delta) { page->Item<ui::UpDown>(P::FieldId(row, head) + 1)->Step(delta); }
@@ -175,7 +175,7 @@ TEST_F(SeededDriveTablePageTest, SaveWritesBothFilesAndSendsBothHeadGroupsHidden
     const auto frames = Frames(Record(), 0x412, 0x31);
     ASSERT_EQ(frames.size(), 2u);
     // Per head: MaxT, MaxTDs x 100, DropSpeed x 10, MinTDs x 100.
-    const std::uint16_t heads[8][4] = {{30, 115, 50, 20}, {31, 45, 51, 25}, {32, 205, 52, 30}, {33, 310, 53, 35},
+    const std::uint16_t heads[8][4] = {{30, 115, 50, 20}, {31, 45, 51, 25},  {32, 205, 52, 30}, {33, 310, 53, 35},
                                        {34, 420, 54, 40}, {35, 535, 55, 45}, {36, 640, 56, 50}, {37, 755, 57, 55}};
     for (int group = 0; group < 2; ++group) {
         SCOPED_TRACE(group);

@@ -99,8 +99,8 @@ TEST_F(HeadPageTest, ChannelListFollowsTheColourOrderWithTheFirstItemSelected)
         const char* fourth;
         const char* fifth;
     };
-    for (const Case c : {Case{5, "4-W1", "5-W2"}, Case{3, "4-V1", "5-V2"}, Case{4, "4-V", "5-W"},
-                         Case{0, "4-V", "5-W"}}) {
+    for (const Case c :
+         {Case{5, "4-W1", "5-W2"}, Case{3, "4-V1", "5-V2"}, Case{4, "4-V", "5-W"}, Case{0, "4-V", "5-W"}}) {
         page->m_nColorOrder = c.order;
         page->SetCurSel(D::IDC_CHANNEL, 3);
         page->ApplyColorOrder();
@@ -128,13 +128,20 @@ TEST_F(HeadPageTest, FieldsAreBoldArialInTheirColumnsColourAndOnlyTheSettingsAre
     };
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const Field fields[] = {
-        {D::IDC_MACHINE_DROP_SPEED, 0xFFFFCC, false}, {D::IDC_MACHINE_DALL, 0xFFFFCC, false},
-        {D::IDC_VOLTS_DARL, 0xFFFFCC, false},         {D::IDC_SETTING_HEATER_CODE, 0xFFFFCC, false},
-        {D::IDC_MACHINE_PULSE_WIDTH, 0x99FFFF, false}, {D::IDC_MACHINE_TEMPERATURE_AD, 0x99FFFF, false},
-        {D::IDC_SETTING_L_VOLTAGE, 0xFFFFFF, true},    {D::IDC_SETTING_R_VOLTAGE, 0xFFFFFF, true},
-        {D::IDC_SETTING_PULSE_WIDTH, 0xFFFFFF, true},  {D::IDC_SETTING_PULSE_WIDTH_T2, 0xFFFFFF, true},
-        {D::IDC_SETTING_5T_OFFSET, 0xFFFFFF, true},    {D::IDC_SETTING_PULSE_DELAY, 0xFFFFFF, true},
-        {D::IDC_SETTING_TEMPERATURE, 0xFFFFFF, true},  {D::IDC_SETTING_DROP_SPEED, face, false},
+        {D::IDC_MACHINE_DROP_SPEED, 0xFFFFCC, false},
+        {D::IDC_MACHINE_DALL, 0xFFFFCC, false},
+        {D::IDC_VOLTS_DARL, 0xFFFFCC, false},
+        {D::IDC_SETTING_HEATER_CODE, 0xFFFFCC, false},
+        {D::IDC_MACHINE_PULSE_WIDTH, 0x99FFFF, false},
+        {D::IDC_MACHINE_TEMPERATURE_AD, 0x99FFFF, false},
+        {D::IDC_SETTING_L_VOLTAGE, 0xFFFFFF, true},
+        {D::IDC_SETTING_R_VOLTAGE, 0xFFFFFF, true},
+        {D::IDC_SETTING_PULSE_WIDTH, 0xFFFFFF, true},
+        {D::IDC_SETTING_PULSE_WIDTH_T2, 0xFFFFFF, true},
+        {D::IDC_SETTING_5T_OFFSET, 0xFFFFFF, true},
+        {D::IDC_SETTING_PULSE_DELAY, 0xFFFFFF, true},
+        {D::IDC_SETTING_TEMPERATURE, 0xFFFFFF, true},
+        {D::IDC_SETTING_DROP_SPEED, face, false},
         {D::IDC_SETTING_DARH, face, false},
     };
     for (const Field& f : fields) {
@@ -164,7 +171,7 @@ TEST_F(HeadPageTest, StatusTableDisablesDuringJobsPrintsAndCutsAndEnablesAfterTh
             for (int id : ids)
                 page->EnableItem(id, before);
             page->OnPanelStatus(value);
-            const bool expected = off.count(value)                            ? false
+            const bool expected = off.count(value)                               ? false
                                   : left.count(value) || value < 2 || value > 66 ? before
                                                                                  : true;
             for (int id : ids)
@@ -189,10 +196,10 @@ TEST_F(HeadPageTest, DriveCodesFollowTheVoltagesAndTheDropSpeed)
         const char* darl;
     };
     const Case cases[] = {
-        {u"5.0", "10", "20", "53", "26", "7.58", "3.77", "106", "53"},   // 7.5 V and 15 V
-        {u"6.0", "10", "0", "57", "28", "8.16", "4.05", "0", "0"},       // 8.1 V
+        {u"5.0", "10", "20", "53", "26", "7.58", "3.77", "106", "53"},  // 7.5 V and 15 V
+        {u"6.0", "10", "0", "57", "28", "8.16", "4.05", "0", "0"},      // 8.1 V
         {u"5.0", "0", "abc", "0", "0", "0.10", "0.10", "0", "0"},
-        {u"5.0", "30", "25.34", "133", "66", "18.85", "9.42", "133", "66"},   // 22.5 V and 19.005 V
+        {u"5.0", "30", "25.34", "133", "66", "18.85", "9.42", "133", "66"},     // 22.5 V and 19.005 V
         {u"5.0", "25.327", "25.2", "135", "67", "19.13", "9.55", "134", "67"},  // 18.995 V and 18.9 V
     };
     SetStatus(StatusConnected);
@@ -217,8 +224,8 @@ TEST_F(HeadPageTest, DriveCodesFollowTheVoltagesAndTheDropSpeed)
 
 TEST_F(HeadPageTest, HeaterCodeFieldFollowsTheTemperatureOnEveryChange)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"60", "77"}, {"45", "107"}, {"20", "163"}, {"19", "0"}, {"0", "0"}, {"61", "0"}, {"abc", "0"}, {"30x", "140"}};
+    const std::pair<const char*, const char*> cases[] = {{"60", "77"}, {"45", "107"}, {"20", "163"}, {"19", "0"},
+                                                         {"0", "0"},   {"61", "0"},   {"abc", "0"},  {"30x", "140"}};
     for (const auto& [temperature, code] : cases) {
         Type(D::IDC_SETTING_TEMPERATURE, temperature);
         EXPECT_EQ(Text(D::IDC_SETTING_HEATER_CODE), code) << temperature;
@@ -234,8 +241,8 @@ TEST_F(HeadPageTest, DropSpeedStepsByATenthWithinZeroToTwentyAndRecomputesTheCod
         const char* dalh;  // with an L line voltage of 12
     };
     const Case cases[] = {
-        {u"5.5", +1, "5.6", "67"},  {u"5.5", -1, "5.4", "66"}, {u"20", +1, "20", "133"},
-        {u"19.95", +1, "20", "133"}, {u"0", -1, "0", "38"},    {u"0.05", -1, "0", "38"},
+        {u"5.5", +1, "5.6", "67"},   {u"5.5", -1, "5.4", "66"}, {u"20", +1, "20", "133"},
+        {u"19.95", +1, "20", "133"}, {u"0", -1, "0", "38"},     {u"0.05", -1, "0", "38"},
     };
     SetStatus(StatusConnected);
     for (const Case& c : cases) {
@@ -325,8 +332,8 @@ TEST_F(HeadPageTest, WriteStoresTheHeadSendsItsRegistersParametersAndHeaterAndRe
         std::uint16_t value;
     };
     // Head 5 sits at 0x20 on the second board: DALH, DALL, DARH, DARL, T2, T1, delay, 5T offset.
-    const Write registers[] = {{0x22, 53}, {0x24, 26}, {0x32, 109}, {0x34, 54}, {0x26, 11},
-                               {0x20, 22}, {0x28, 44}, {0x2A, 33}};
+    const Write registers[] = {{0x22, 53}, {0x24, 26}, {0x32, 109}, {0x34, 54},
+                               {0x26, 11}, {0x20, 22}, {0x28, 44},  {0x2A, 33}};
     const auto checkRegister = [&](std::size_t at, const Write& w) {
         SCOPED_TRACE(at);
         ASSERT_EQ(sent[at].opcode, 0x212);
@@ -369,11 +376,20 @@ TEST_F(HeadPageTest, WriteStoresTheHeadSendsItsRegistersParametersAndHeaterAndRe
     Run(D::IDC_READ);
     EXPECT_EQ(status.load(), StatusHeadParamsLoaded);
     const std::pair<int, const char*> machine[] = {
-        {D::IDC_MACHINE_DROP_SPEED, "5.0"}, {D::IDC_MACHINE_L_VOLTAGE, "10.0"}, {D::IDC_MACHINE_R_VOLTAGE, "20.5"},
-        {D::IDC_MACHINE_DALH, "53"},        {D::IDC_MACHINE_DALL, "26"},        {D::IDC_MACHINE_DARH, "109"},
-        {D::IDC_MACHINE_DARL, "54"},        {D::IDC_MACHINE_PULSE_WIDTH, "11"}, {D::IDC_MACHINE_PULSE_WIDTH_T2, "22"},
-        {D::IDC_MACHINE_PULSE_DELAY, "44"}, {D::IDC_MACHINE_5T_OFFSET, "33"},   {D::IDC_MACHINE_HEATER_CODE, "107"},
-        {D::IDC_MACHINE_TEMPERATURE_LEVEL, "26"}, {D::IDC_MACHINE_TEMPERATURE_AD, "600"},
+        {D::IDC_MACHINE_DROP_SPEED, "5.0"},
+        {D::IDC_MACHINE_L_VOLTAGE, "10.0"},
+        {D::IDC_MACHINE_R_VOLTAGE, "20.5"},
+        {D::IDC_MACHINE_DALH, "53"},
+        {D::IDC_MACHINE_DALL, "26"},
+        {D::IDC_MACHINE_DARH, "109"},
+        {D::IDC_MACHINE_DARL, "54"},
+        {D::IDC_MACHINE_PULSE_WIDTH, "11"},
+        {D::IDC_MACHINE_PULSE_WIDTH_T2, "22"},
+        {D::IDC_MACHINE_PULSE_DELAY, "44"},
+        {D::IDC_MACHINE_5T_OFFSET, "33"},
+        {D::IDC_MACHINE_HEATER_CODE, "107"},
+        {D::IDC_MACHINE_TEMPERATURE_LEVEL, "26"},
+        {D::IDC_MACHINE_TEMPERATURE_AD, "600"},
     };
     for (const auto& [id, text] : machine)
         EXPECT_EQ(Text(id), text) << id;

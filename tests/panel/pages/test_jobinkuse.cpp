@@ -69,7 +69,8 @@ protected:
 
 TEST_F(JobInkUsePageTest, ShowsTheInkUseThePricesToOneDecimalAndTheCostAndWritesNothing)
 {
-    EXPECT_EQ(InkFields(), (std::vector<std::string>{"1.50000", "2.25000", "3.12500", "4.06250", "5.50000", "6.75000"}));
+    EXPECT_EQ(InkFields(),
+              (std::vector<std::string>{"1.50000", "2.25000", "3.12500", "4.06250", "5.50000", "6.75000"}));
     EXPECT_EQ(Text(CDlgJobInkUse::IDC_INK_ALL), "23.18750");
     // K, C, M, Y, V, W: the stored 100.04 and 500.06 held to one decimal.
     EXPECT_EQ(PriceFields(), (std::vector<std::string>{"100", "200", "300", "400", "500.1", "600"}));
@@ -86,7 +87,8 @@ protected:
 
 TEST_F(JobInkUseSomeKeysTest, MissingInkUseIsZeroAndMissingPricesAreAThousand)
 {
-    EXPECT_EQ(InkFields(), (std::vector<std::string>{"12.50000", "7.25000", "0.00000", "0.00000", "0.00000", "0.00000"}));
+    EXPECT_EQ(InkFields(),
+              (std::vector<std::string>{"12.50000", "7.25000", "0.00000", "0.00000", "0.00000", "0.00000"}));
     EXPECT_EQ(Text(CDlgJobInkUse::IDC_INK_ALL), "19.75000");
     EXPECT_EQ(PriceFields(), std::vector<std::string>(6, "1000"));
     EXPECT_EQ(Text(CDlgJobInkUse::IDC_JOB_COST), "19.75");

@@ -45,10 +45,10 @@ protected:
 
 TEST_F(JobPageTest, TheTemplateHoldsEveryControlWithTheHiddenOnesHidden)
 {
-    const std::set<int> hidden = {CDlgJob::IDC_JOB_TYPE,     CDlgJob::IDC_LABEL_JOB_TYPE, CDlgJob::IDC_LEFT_LIMIT,
-                                  CDlgJob::IDC_RIGHT_LIMIT,  CDlgJob::IDC_AMC_START,      CDlgJob::IDC_AMC_STOP,
-                                  CDlgJob::IDC_AMC_HOME,     CDlgJob::IDC_GROUP_PRESSURE, CDlgJob::IDC_RESET_TO_ZERO,
-                                  CDlgJob::IDC_SET_KPA,      CDlgJob::IDC_KPA};
+    const std::set<int> hidden = {
+        CDlgJob::IDC_JOB_TYPE,      CDlgJob::IDC_LABEL_JOB_TYPE, CDlgJob::IDC_LEFT_LIMIT, CDlgJob::IDC_RIGHT_LIMIT,
+        CDlgJob::IDC_AMC_START,     CDlgJob::IDC_AMC_STOP,       CDlgJob::IDC_AMC_HOME,   CDlgJob::IDC_GROUP_PRESSURE,
+        CDlgJob::IDC_RESET_TO_ZERO, CDlgJob::IDC_SET_KPA,        CDlgJob::IDC_KPA};
     const int ids[] = {1002, 1008, 1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021,
                        1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035,
                        1036, 1037, 1038, 1039, 1040, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049,
@@ -72,12 +72,12 @@ TEST_F(JobPageTest, TheTemplateHoldsEveryControlWithTheHiddenOnesHidden)
 
 TEST_F(JobPageTest, ListsAndLabelsAtStart)
 {
-    EXPECT_EQ(Entries(*page, CDlgJob::IDC_CMD_LIST),
-              QStringList({"00 KOVA", "01 Nozzle Check", "02 Head Angle", "03 Horizontal offset",
-                           "04 Bidirectional offset", "05 Band offset", "06 Print to Cut offset", "07 KEST offset",
-                           "08 Ph Connect", "09 Ph Disconnect", "10 Left Limit", "11 Right Limit", "12 SS Wipe",
-                           "13 SS Home", "14 GetBufNum", "15 ReadEngineEncoder", "16 InitEngine",
-                           "17 SetPhConnectValue"}));
+    EXPECT_EQ(
+        Entries(*page, CDlgJob::IDC_CMD_LIST),
+        QStringList({"00 KOVA", "01 Nozzle Check", "02 Head Angle", "03 Horizontal offset", "04 Bidirectional offset",
+                     "05 Band offset", "06 Print to Cut offset", "07 KEST offset", "08 Ph Connect", "09 Ph Disconnect",
+                     "10 Left Limit", "11 Right Limit", "12 SS Wipe", "13 SS Home", "14 GetBufNum",
+                     "15 ReadEngineEncoder", "16 InitEngine", "17 SetPhConnectValue"}));
     EXPECT_EQ(page->GetCurSel(CDlgJob::IDC_CMD_LIST), 0);
 
     struct List {
@@ -87,7 +87,8 @@ TEST_F(JobPageTest, ListsAndLabelsAtStart)
     };
     const List lists[] = {
         {CDlgJob::IDC_PRINT_DIRECTION,
-         {English("IDS_PRINT_LEFT"), English("IDS_PRINT_RIGHT"), English("IDS_PRINT_BIDIRECTIONAL")}, 2},
+         {English("IDS_PRINT_LEFT"), English("IDS_PRINT_RIGHT"), English("IDS_PRINT_BIDIRECTIONAL")},
+         2},
         {CDlgJob::IDC_QUALITY,
          {English("IDS_TESTPATTERN"), English("IDS_PRODUCTION"), English("IDS_QUALITY"), English("IDS_HIGH_DENSITY")},
          0},
@@ -135,20 +136,34 @@ TEST_F(JobPageTest, TheJobFolderStartsAtTheUsersHome)
 TEST_F(JobPageTest, EveryCaptionAndTheLanguageLabels)
 {
     const std::pair<int, const char*> captions[] = {
-        {1002, "Send Cmd"},         {1013, "Add Job"},
-        {1011, "Send Job"},         {1018, "Job Stop"},
-        {1028, "Over Print"},       {1041, "Copies"},
-        {1036, "Job Type"},         {1019, "<< Left Limit"},
-        {1020, "Right Limit >>"},   {1029, "AMC Start"},
-        {1030, "AMC Stop"},         {1033, "AMC Home"},
-        {1038, "UV On"},            {1040, "UV Off"},
-        {1170, "UV Power (L / R) :"}, {1032, "Machine Test"},
-        {1037, "Engine Encoder"},   {1031, "Fiber Test"},
-        {1034, "Poll Size"},        {1039, "Media Pos"},
-        {1049, "Direct Read"},      {1050, "Write Engine HW Version"},
-        {1054, "Write primer print varnish"}, {1055, "R"},
-        {1056, "Write UV Lamp Type"}, {1057, "R"},
-        {1051, "Reset to Zero"},    {1052, "Set kPa"},
+        {1002, "Send Cmd"},
+        {1013, "Add Job"},
+        {1011, "Send Job"},
+        {1018, "Job Stop"},
+        {1028, "Over Print"},
+        {1041, "Copies"},
+        {1036, "Job Type"},
+        {1019, "<< Left Limit"},
+        {1020, "Right Limit >>"},
+        {1029, "AMC Start"},
+        {1030, "AMC Stop"},
+        {1033, "AMC Home"},
+        {1038, "UV On"},
+        {1040, "UV Off"},
+        {1170, "UV Power (L / R) :"},
+        {1032, "Machine Test"},
+        {1037, "Engine Encoder"},
+        {1031, "Fiber Test"},
+        {1034, "Poll Size"},
+        {1039, "Media Pos"},
+        {1049, "Direct Read"},
+        {1050, "Write Engine HW Version"},
+        {1054, "Write primer print varnish"},
+        {1055, "R"},
+        {1056, "Write UV Lamp Type"},
+        {1057, "R"},
+        {1051, "Reset to Zero"},
+        {1052, "Set kPa"},
     };
     for (const auto& [id, caption] : captions)
         EXPECT_EQ(Text(id), caption) << id;
@@ -159,7 +174,7 @@ TEST_F(JobPageTest, EveryCaptionAndTheLanguageLabels)
     const std::pair<int, const char*> labels[] = {
         {CDlgJob::IDC_LABEL_POSITION, "Bildposition (X / Y)"}, {CDlgJob::IDC_LABEL_DPI, "Bild-DPI (B x H):"},
         {CDlgJob::IDC_LABEL_SIZE, "Bildgröße (B x H):"},       {CDlgJob::IDC_LABEL_SPOT_VARNISH, "Spotlack"},
-        {CDlgJob::IDC_LABEL_SPOT_WHITE, "Spot-Weiß"},         {CDlgJob::IDC_LABEL_QUALITY, "Qualität"},
+        {CDlgJob::IDC_LABEL_SPOT_WHITE, "Spot-Weiß"},          {CDlgJob::IDC_LABEL_QUALITY, "Qualität"},
         {CDlgJob::IDC_LABEL_DIRECTION, "Druckrichtung"},
     };
     for (const auto& [id, label] : labels)
@@ -225,12 +240,8 @@ TEST_F(JobPageTest, LoadingAJobShowsItsResolutionAndSizeAndFillsQualityByResolut
         QStringList quality;
     };
     const Case cases[] = {
-        {720, 720, {"Production", "Quality"}},
-        {720, 360, {"Test Pattern"}},
-        {360, 720, {"Test Pattern"}},
-        {360, 360, {"Test Pattern"}},
-        {1440, 1440, {"High Density"}},
-        {1440, 720, {"High Density"}},
+        {720, 720, {"Production", "Quality"}}, {720, 360, {"Test Pattern"}},   {360, 720, {"Test Pattern"}},
+        {360, 360, {"Test Pattern"}},          {1440, 1440, {"High Density"}}, {1440, 720, {"High Density"}},
     };
     for (const Case& c : cases) {
         WriteJobFile(jobs / "res.pcl", 1001, 1000, c.resX, c.resY, "CMYK");
@@ -308,8 +319,12 @@ TEST_F(JobPageTest, TheStatusWordEnablesThePictureButtons)
         const char* on;
     };
     const Case cases[] = {
-        {{45, 47, 49, 55}, "00000000"}, {{46, 48, 50, 54}, "10011111"}, {{56}, "10010000"},
-        {{57, 59, 66}, "11011111"},     {{58}, "00100000"},             {{64}, "10000100"},
+        {{45, 47, 49, 55}, "00000000"},
+        {{46, 48, 50, 54}, "10011111"},
+        {{56}, "10010000"},
+        {{57, 59, 66}, "11011111"},
+        {{58}, "00100000"},
+        {{64}, "10000100"},
     };
     for (const Case& c : cases) {
         for (int value : c.values) {
@@ -363,8 +378,8 @@ TEST_F(JobPageTest, CommandsSendTheirEngineCallsAndShowTheirTexts)
         {"AMC Home", button(CDlgJob::IDC_AMC_HOME), "Write Engine Hardware Version OK", "Hello WriteHw"},
         {"R primer", button(CDlgJob::IDC_READ_PRIMER), "UsePrimerPrintVarnish(0)", "Hello GetPrimer"},
         {"R lamp", button(CDlgJob::IDC_READ_UV_LAMP), "GetUvLampType(0)", "Hello GetLamp"},
-        {"Fiber Test", button(CDlgJob::IDC_FIBER_TEST), "Test(50) OK(50) Error(0), Send packets(1000) Received packets(1000), CRC Error(0)",
-         "Hello Fiber*50"},
+        {"Fiber Test", button(CDlgJob::IDC_FIBER_TEST),
+         "Test(50) OK(50) Error(0), Send packets(1000) Received packets(1000), CRC Error(0)", "Hello Fiber*50"},
     };
     for (const Case& c : cases) {
         sim->Model().ClearRecord();

@@ -34,7 +34,8 @@ protected:
     }
 
     // A job in the jobs folder: its job file, chosen, and separation files for the given channels.
-    void MakeJob(const std::string& name, int width, int height, const std::string& mode, int resX = 720, int resY = 720)
+    void MakeJob(const std::string& name, int width, int height, const std::string& mode, int resX = 720,
+                 int resY = 720)
     {
         WriteJobFile(jobs / (name + ".pcl"), width, height, resX, resY, mode);
         ChooseJob(jobs / (name + ".pcl"));

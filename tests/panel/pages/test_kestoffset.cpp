@@ -79,8 +79,8 @@ protected:
 TEST_F(KestOffsetTest, TheTemplateHoldsEveryControlWithTheHiddenOnesHidden)
 {
     const std::set<int> hidden = {1047, 1049, 1046, 1048, 1050, 1055, 1056, 1021, 1051, 1053, 1052, 1054, 1022};
-    for (int id : {1146, 1148, 1150, 1149, 1077, 1047, 1049, 1046, 1048, 1050, 1055, 1056, 1021, 1051, 1053, 1052,
-                   1054, 1022}) {
+    for (int id :
+         {1146, 1148, 1150, 1149, 1077, 1047, 1049, 1046, 1048, 1050, 1055, 1056, 1021, 1051, 1053, 1052, 1054, 1022}) {
         ASSERT_NE(page->GetDlgItem(id), nullptr) << id;
         EXPECT_EQ(page->IsItemVisible(id), !hidden.count(id)) << id;
     }
@@ -181,7 +181,9 @@ TEST_F(KestOffsetTest, TheHiddenOffsetsStepByATenthWithinAHundred)
         const char* after;
     };
     const Case cases[] = {
-        {1052, 1051, "99.95", 1, "100"}, {1052, 1051, "-100", -1, "-100"}, {1054, 1053, "2.5", 1, "2.6"},
+        {1052, 1051, "99.95", 1, "100"},
+        {1052, 1051, "-100", -1, "-100"},
+        {1054, 1053, "2.5", 1, "2.6"},
         {1054, 1053, "0.05", -1, "-0.05"},
     };
     for (const Case& c : cases) {

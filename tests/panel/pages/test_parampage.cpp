@@ -237,7 +237,8 @@ protected:
         for (int h = 0; h < 8; ++h) {
             for (int r = 0; r < 8; ++r)
                 ASSERT_TRUE(link.WriteHeadRegister(h, regs[r], word(100 * (r + 1) + h)));
-            ASSERT_TRUE(link.WriteHeadRegister(h, HeadRegister::HeaterCode, word(TemperatureToHeaterCode(kTemperatures[h]))));
+            ASSERT_TRUE(
+                link.WriteHeadRegister(h, HeadRegister::HeaterCode, word(TemperatureToHeaterCode(kTemperatures[h]))));
         }
         link.CloseLink();
         EngineClose();
@@ -256,9 +257,8 @@ protected:
     {
         auto* bar = page->Item<CProgressCtrlX>(P::IDC_PROGRESS);
         std::vector<std::pair<std::size_t, int>> moves;
-        const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
-            moves.emplace_back(sim->Model().RecordSize(), value);
-        });
+        const auto connection = QObject::connect(
+            bar, &QProgressBar::valueChanged, [&](int value) { moves.emplace_back(sim->Model().RecordSize(), value); });
         sim->Model().ClearRecord();
         RunAnswered(id);
         QObject::disconnect(connection);
@@ -309,9 +309,15 @@ TEST_F(ParamPageTest, ButtonsBarAndStatusTable)
         int status;
         bool enabled;
     };
-    for (const Case c : {Case{StatusParamJobBusy, false}, {StatusCutFileChosen, false}, {StatusParamJobDone, true},
-                         {StatusCutFileChosen, true}, {StatusNotConnected, false}, {StatusConnected, true},
-                         {StatusCommandBusy, false}, {StatusRightLimitDone, true}, {StatusHeadParamsLoading, false}}) {
+    for (const Case c : {Case{StatusParamJobBusy, false},
+                         {StatusCutFileChosen, false},
+                         {StatusParamJobDone, true},
+                         {StatusCutFileChosen, true},
+                         {StatusNotConnected, false},
+                         {StatusConnected, true},
+                         {StatusCommandBusy, false},
+                         {StatusRightLimitDone, true},
+                         {StatusHeadParamsLoading, false}}) {
         SetStatus(c.status);
         EXPECT_EQ(page->IsItemEnabled(P::IDC_RESTORE), c.enabled) << c.status;
         EXPECT_EQ(page->IsItemEnabled(P::IDC_BACKUP), c.enabled) << c.status;
@@ -632,7 +638,8 @@ TEST_F(ParamPageTest, RestoreFromEmptyFilesWritesBackOnlyTheKeysThatTakeADefault
     EXPECT_EQ(status.load(), StatusParamJobDone);
 
     // Left missing: the head offsets, the start point, the heads' own settings.
-    EXPECT_FALSE(fs::exists(Media()) && platform::profile::GetString(Media(), u"Head0", u"DefaultHeadOffset", u"-") != u"-");
+    EXPECT_FALSE(fs::exists(Media()) &&
+                 platform::profile::GetString(Media(), u"Head0", u"DefaultHeadOffset", u"-") != u"-");
     EXPECT_EQ(Stored(Info(), "MotionSettings", "StartZeroPoint"), "<missing>");
     for (const char* key : {"DefaultLVoltage", "DALH", "5TOffset", "ThermAdDegree"})
         EXPECT_EQ(Stored(Icb(), "Head3", key), "<missing>") << key;
@@ -731,8 +738,8 @@ TEST_F(ParamPageTest, BackupRestoreAndASecondBackupGiveTheSameFiles)
         Reply(0x0E, h, {h, 0});
         Reply(0x11, h, {h, 0});
     }
-    for (int id : {0x09, 0x0A, 0x0B, 0x0C, 0x1E, 0x13, 0x14, 0x16, 0x17, 0x19, 0x1A, 0x1B, 0x1C, 0x21, 0x26, 0x27,
-                   0x28, 0x32})
+    for (int id :
+         {0x09, 0x0A, 0x0B, 0x0C, 0x1E, 0x13, 0x14, 0x16, 0x17, 0x19, 0x1A, 0x1B, 0x1C, 0x21, 0x26, 0x27, 0x28, 0x32})
         Reply(id, 0, {});
     Reply(0x0F, 0, {});
     Reply(0x0F, 4, {});

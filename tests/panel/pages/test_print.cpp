@@ -62,17 +62,35 @@ TEST(PrintJobHeader, FieldsForResolutionPositionOverPrintAndJobType)
         return s;
     };
     const Case cases[] = {
-        {"720 x 720, Quality list 1", job(1001, 1000, 720, 720, 10.0, 5.0), {0, 1, 2, 1, 2, 0}, 9,
+        {"720 x 720, Quality list 1",
+         job(1001, 1000, 720, 720, 10.0, 5.0),
+         {0, 1, 2, 1, 2, 0},
+         9,
          "4660 720 720 126 1000 1001 0 8 1 2 2 1 2 0 3 283 141 0 15"},
-        {"720 x 720, Production", job(1001, 1000, 720, 720, 0.0, 0.0), {2, 0, 0, 0, 0, 0}, 9,
+        {"720 x 720, Production",
+         job(1001, 1000, 720, 720, 0.0, 0.0),
+         {2, 0, 0, 0, 0, 0},
+         9,
          "4660 720 720 126 1000 1001 0 8 1 1 2 0 0 2 1 0 0 0 15"},
-        {"720 x 360 is a test pattern", job(8, 2, 720, 360, 0.0, 0.0), {2, 1, 8, 0, 0, 1}, 9,
+        {"720 x 360 is a test pattern",
+         job(8, 2, 720, 360, 0.0, 0.0),
+         {2, 1, 8, 0, 0, 1},
+         9,
          "4660 720 360 1 2 8 0 8 1 0 2 0 0 2 9 0 0 1 15"},
-        {"360 x 720 is a test pattern", job(9, 2, 360, 720, 25.4, -25.4), {1, 0, 0, 0, 0, 2}, 9,
+        {"360 x 720 is a test pattern",
+         job(9, 2, 360, 720, 25.4, -25.4),
+         {1, 0, 0, 0, 0, 2},
+         9,
          "4660 360 720 2 2 9 0 8 1 0 2 0 0 1 1 360 -720 2 15"},
-        {"1440 x 720 is high density", job(16, 2, 1440, 720, 1.0, 1.0), {2, 0, 0, 0, 0, 0}, 9,
+        {"1440 x 720 is high density",
+         job(16, 2, 1440, 720, 1.0, 1.0),
+         {2, 0, 0, 0, 0, 0},
+         9,
          "4660 1440 720 2 2 16 0 8 1 3 2 0 0 2 1 56 28 0 15"},
-        {"another resolution keeps the quality", job(16, 2, 1200, 1200, 0.0, 0.0), {2, 0, 0, 0, 0, 0}, 9,
+        {"another resolution keeps the quality",
+         job(16, 2, 1200, 1200, 0.0, 0.0),
+         {2, 0, 0, 0, 0, 0},
+         9,
          "4660 1200 1200 2 2 16 0 8 1 9 2 0 0 2 1 0 0 0 15"},
     };
     for (const Case& c : cases) {
@@ -237,7 +255,9 @@ TEST_F(PrintTest, EachColourModeOpensItsChannelFilesAtTheirSlots)
                 continue;
             EXPECT_EQ(r.bytes.size(), 1u);
             const int byte = r.bytes.empty() ? 0 : r.bytes[0];
-            got.push_back(byte == 0 ? "" : byte <= static_cast<int>(channels.size()) ? channels[static_cast<std::size_t>(byte - 1)] : "?");
+            got.push_back(byte == 0                                   ? ""
+                          : byte <= static_cast<int>(channels.size()) ? channels[static_cast<std::size_t>(byte - 1)]
+                                                                      : "?");
         }
         EXPECT_EQ(got, wanted) << mode;
         ASSERT_NE(PrintJob::ChannelsOf(QString::fromStdString(mode)), nullptr);
@@ -442,12 +462,8 @@ TEST_F(PrintTest, TheAnswerAfterACopyEndsTheJobOnlyWhenACopyWasDue)
         }
         ASSERT_TRUE(WaitFor([&] { return polledAfter(c.afterCopy); }));
         switch (c.answer) {
-        case Answer::Stop:
-            sim->Model().SetMachineStatus(3, 0);
-            break;
-        case Answer::DropLink:
-            sim->Printer().DropConnections();
-            break;
+        case Answer::Stop: sim->Model().SetMachineStatus(3, 0); break;
+        case Answer::DropLink: sim->Printer().DropConnections(); break;
         case Answer::JobStop:
             SetStatus(status.load());
             Press(CDlgJob::IDC_JOB_STOP);
@@ -537,7 +553,8 @@ TEST_F(PrintTest, AFifoOrDeviceForAChannelFileIsNoFileAndNothingWaitsOnIt)
     ASSERT_EQ(Sequence(record), "Hello Prepare Start Line*24 End");
     for (int row = 0; row < 3; ++row)
         for (int slot = 0; slot < 8; ++slot)
-            EXPECT_EQ(record[3 + static_cast<std::size_t>(8 * row + slot)].bytes, LineOf(slot == 1 ? &c : nullptr, row, 8))
+            EXPECT_EQ(record[3 + static_cast<std::size_t>(8 * row + slot)].bytes,
+                      LineOf(slot == 1 ? &c : nullptr, row, 8))
                 << "row " << row << " slot " << slot;
     EXPECT_EQ(status.load(), StatusCommandDone);
 }
@@ -844,8 +861,13 @@ TEST_F(PrintCutTest, ALinkLostDuringTheLastCutShowsAndARefusedCutDoesNot)
         const char* text;
     };
     const Case cases[] = {
-        {"the printer refuses the cut", 1, true, {}, 0,
-         "Hello Prepare Start Line*20 End Hello Prepare Cut Status", "Start Print"},
+        {"the printer refuses the cut",
+         1,
+         true,
+         {},
+         0,
+         "Hello Prepare Start Line*20 End Hello Prepare Cut Status",
+         "Start Print"},
         {"the cut start is answered too late", 1, false, MsgType::StartCut, 1,
          "Hello Prepare Start Line*20 End Hello Prepare Cut", "Print stopped, link lost"},
         {"the cut data is answered too late", 1, false, MsgType::CutData, 1,
@@ -950,7 +972,8 @@ TEST_F(PrintDumpTest, ThreeCopiesReachThePrinterWithTheFilesRasterIntact)
             const Raster* raster = it == files.end() ? nullptr : &it->second;
             for (int row = 0; row < rows; ++row) {
                 const std::vector<std::uint8_t> want = LineOf(raster, row, 126);
-                EXPECT_EQ(pbm.rows.substr(static_cast<std::size_t>(row) * 126, 126), std::string(want.begin(), want.end()))
+                EXPECT_EQ(pbm.rows.substr(static_cast<std::size_t>(row) * 126, 126),
+                          std::string(want.begin(), want.end()))
                     << prefix << " slot " << slot << " row " << row;
             }
         }

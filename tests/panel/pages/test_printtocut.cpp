@@ -63,8 +63,8 @@ protected:
     fs::path WriteImage(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
         const fs::path path = images / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 
@@ -137,10 +137,10 @@ protected:
 
 TEST_F(PrintToCutTest, TheTemplateHoldsEveryControlWithTheHiddenOnesHidden)
 {
-    const std::set<int> hidden = {1145, 1054, 1060, 1046, 1048, 1050, 1055, 1056, 1021, 1061, 1063, 1062, 1064,
-                                  1022, 1077};
-    for (int id : {1053, 1054, 1145, 1047, 1012, 1049, 1010, 1051, 1013, 1052, 1011, 1060, 1046, 1048, 1050, 1055,
-                   1056, 1021, 1061, 1063, 1062, 1064, 1022, 1077}) {
+    const std::set<int> hidden = {1145, 1054, 1060, 1046, 1048, 1050, 1055, 1056,
+                                  1021, 1061, 1063, 1062, 1064, 1022, 1077};
+    for (int id : {1053, 1054, 1145, 1047, 1012, 1049, 1010, 1051, 1013, 1052, 1011, 1060,
+                   1046, 1048, 1050, 1055, 1056, 1021, 1061, 1063, 1062, 1064, 1022, 1077}) {
         ASSERT_NE(page->GetDlgItem(id), nullptr) << id;
         EXPECT_EQ(page->IsItemVisible(id), !hidden.count(id)) << id;
     }
@@ -163,13 +163,13 @@ TEST_F(PrintToCutTest, TheTemplateHoldsEveryControlWithTheHiddenOnesHidden)
     }
 
     const std::pair<int, const char*> buttons[] = {
-        {1053, "IDS_BOOT_TO_LOADER"},   {1054, "IDS_BOOT_TO_FIRMWARE"}, {1047, "IDS_ADD_FIRMWARE"},
-        {1049, "IDS_UPDATE"},           {1051, "IDS_ADD_TEST_PATTERN"}, {1052, "IDS_UPDATE"},
+        {1053, "IDS_BOOT_TO_LOADER"}, {1054, "IDS_BOOT_TO_FIRMWARE"}, {1047, "IDS_ADD_FIRMWARE"},
+        {1049, "IDS_UPDATE"},         {1051, "IDS_ADD_TEST_PATTERN"}, {1052, "IDS_UPDATE"},
         {1077, "IDS_SAVE"},
     };
     const std::pair<int, const char*> captions[] = {
-        {1053, "Boot to Loader"}, {1054, "Boot to Firmware"}, {1047, "Add Firmware"}, {1049, "Update"},
-        {1051, "Add Test Pattern"}, {1052, "Update"}, {1077, "Save"},
+        {1053, "Boot to Loader"},   {1054, "Boot to Firmware"}, {1047, "Add Firmware"}, {1049, "Update"},
+        {1051, "Add Test Pattern"}, {1052, "Update"},           {1077, "Save"},
     };
     for (std::size_t i = 0; i < std::size(buttons); ++i) {
         const auto* button = page->Item<FooButton>(buttons[i].first);
@@ -271,7 +271,8 @@ TEST_F(PrintToCutTest, AnImageThatCannotBeUploadedIsRefusedWhenChosen)
     // Exactly the engine's bound is taken.
     fs::resize_file(large, std::uintmax_t{TOLVAR_ENGINE_MAX_DATA});
     ChooseImage(Page::IDC_ADD_TEST_PATTERN, large);
-    EXPECT_EQ(Text(Page::IDC_TEST_PATTERN_STATUS), QString::asprintf("File size:%d", TOLVAR_ENGINE_MAX_DATA).toStdString());
+    EXPECT_EQ(Text(Page::IDC_TEST_PATTERN_STATUS),
+              QString::asprintf("File size:%d", TOLVAR_ENGINE_MAX_DATA).toStdString());
 }
 
 // ---- the name check
@@ -370,10 +371,17 @@ TEST_F(PrintToCutTest, AnUploadFollowsTheStatesToCompleteAndTheImageArrivesWhole
         const std::uint64_t slept = platform::clock::SleptForTests();
         Upload(c.updateId);
 
-        const std::vector<std::string> expected = {
-            c.line == 1010 ? "Upload binary file complete" : "Upload test pattern binary file complete",
-            c.checkCrc, "Erasing 0%", "Erasing 50%", "Erasing 100%", "Updating 0%", "Updating 25%",
-            "Updating 50%", "Updating 75%", "Updating 100%"};
+        const std::vector<std::string> expected = {c.line == 1010 ? "Upload binary file complete"
+                                                                  : "Upload test pattern binary file complete",
+                                                   c.checkCrc,
+                                                   "Erasing 0%",
+                                                   "Erasing 50%",
+                                                   "Erasing 100%",
+                                                   "Updating 0%",
+                                                   "Updating 25%",
+                                                   "Updating 50%",
+                                                   "Updating 75%",
+                                                   "Updating 100%"};
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(Text(c.line), "Update complete, reboot machine");
         EXPECT_EQ(status.load(), StatusCommandDone);
@@ -401,7 +409,9 @@ TEST_F(PrintToCutTest, AnIncorrectCrcEndsThePollingWithItsText)
     };
     const Case cases[] = {
         {1049, 1010, {"Upload binary file complete", "Firmware check crc", "Firmware crc incorrect"}},
-        {1052, 1011, {"Upload test pattern binary file complete", "Test pattern check crc", "Test pattern crc incorrect"}},
+        {1052,
+         1011,
+         {"Upload test pattern binary file complete", "Test pattern check crc", "Test pattern crc incorrect"}},
     };
     for (const Case& c : cases) {
         sim->Model().ClearRecord();
@@ -597,8 +607,8 @@ TEST_F(PrintToCutTest, TheHiddenSpinsStepByFiveHundredthsWithinTwoHundred)
         const char* after;
     };
     const Case cases[] = {
-        {1063, 1061, 1062, "1.5", 1, "1.55"},    {1063, 1061, 1062, "0", -1, "-0.05"},
-        {1063, 1061, 1062, "199.98", 1, "200"},  {1064, 1062, 1061, "-200", -1, "-200"},
+        {1063, 1061, 1062, "1.5", 1, "1.55"},        {1063, 1061, 1062, "0", -1, "-0.05"},
+        {1063, 1061, 1062, "199.98", 1, "200"},      {1064, 1062, 1061, "-200", -1, "-200"},
         {1064, 1062, 1061, "-199.99", 1, "-199.94"}, {1064, 1062, 1061, "250", -1, "200"},
     };
     for (const Case& c : cases) {

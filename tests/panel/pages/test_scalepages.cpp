@@ -48,10 +48,7 @@ printer::Frame Reply(std::uint16_t sign, std::uint16_t magnitude)
 template <class Page>
 class ScalePageTest : public testsupport::PageFixture<Page> {
 protected:
-    void PrepareFolder() override
-    {
-        fs::create_directories(Media().parent_path());
-    }
+    void PrepareFolder() override { fs::create_directories(Media().parent_path()); }
     fs::path Media() const { return this->sim->UserData() / "MediaType/Default.ini"; }
 
     // Types the lengths and the scale into their fields.

@@ -19,12 +19,14 @@ namespace fs = std::filesystem;
 // A job file that sets the raster size, the resolutions and the colour mode.
 inline void WriteJobFile(const fs::path& path, int width, int height, int resX, int resY, const std::string& mode)
 {
-    std::string bytes = "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E";
+    std::string bytes = "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
+                        "E";
     bytes += "\x1b*t" + std::to_string(resX) + "S";
     bytes += "\x1b*t" + std::to_string(resY) + "T";
     bytes += "\x1b*r" + std::to_string(width) + "s" + std::to_string(height) + "T";
     bytes += "\x1b$c" + std::to_string(mode.size()) + "Z" + mode;
-    bytes += "\x1b*b0W\x1b" "E";
+    bytes += "\x1b*b0W\x1b"
+             "E";
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -39,7 +41,8 @@ inline Raster RandomRaster(int width, int rows, unsigned seed, int bitsPerSample
 {
     Raster raster{width, bitsPerSample, {}};
     std::mt19937 random(seed);
-    const std::size_t bytes = bitsPerSample == 1 ? static_cast<std::size_t>(width + 7) / 8 : static_cast<std::size_t>(width);
+    const std::size_t bytes =
+        bitsPerSample == 1 ? static_cast<std::size_t>(width + 7) / 8 : static_cast<std::size_t>(width);
     for (int r = 0; r < rows; ++r) {
         std::vector<std::uint8_t> row(bytes);
         for (auto& b : row)
