@@ -416,6 +416,15 @@ private:
                       QString::fromLatin1(kHeadKeys[i].rule.key), *texts[i]);
     }
 
+    // The heater code a stored temperature goes back as: its own over the temperatures a head can be set
+    // to, that of the lowest one (163) for any other and for a missing key, so that no head gets code 0.
+    static int RestoredHeaterCode(int temperature)
+    {
+        constexpr int kLowest = 20;
+        constexpr int kHighest = 60;
+        return TemperatureToHeaterCode(temperature >= kLowest && temperature <= kHighest ? temperature : kLowest);
+    }
+
     bool WriteRegister(int head, HeadRegister reg, double value)
     {
         if (!(value >= 0.0 && value <= 65535.0))
@@ -437,8 +446,7 @@ private:
             if (k.source == HeadSource::Register)
                 sent = WriteRegister(head, k.reg, values[i]) && sent;
             else if (k.source == HeadSource::Heater)
-                sent = WriteRegister(head, HeadRegister::HeaterCode,
-                                     TemperatureToHeaterCode(static_cast<int>(values[i]))) &&
+                sent = WriteRegister(head, HeadRegister::HeaterCode, RestoredHeaterCode(static_cast<int>(values[i]))) &&
                        sent;
         }
         sent = m_link.OpHeadCommit(head) && sent;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -586,9 +587,6 @@ TEST_F(ParamPageTest, RestoreFramesFromTheStoredTexts)
     Store(Icb(), "Head2", "DefaultLVoltage", "12.36");
     Store(Icb(), "Head2", "DefaultRVoltage", "7.06");
     Store(Icb(), "Head2", "DefaultDropSpeed", "5.57");
-    Store(Icb(), "Head2", "ThermAdDegree", "30");
-    Store(Icb(), "Head3", "ThermAdDegree", "58");
-    Store(Icb(), "Head4", "ThermAdDegree", "12");
     Store(Icb(), "Head5", "DALL", "4660");
     Store(Media(), "Head1", "HeadOffsetHighSpeed", "-12.37");
     Store(Info(), "MotionSettings", "StartZeroPoint", "250.5");
@@ -608,9 +606,7 @@ TEST_F(ParamPageTest, RestoreFramesFromTheStoredTexts)
     EXPECT_EQ(Written(record, 0x2F, 3).at(6), (std::vector<std::uint16_t>{6, 55, 0}));
     EXPECT_EQ(Written(record, 0x30, 3).at(6), (std::vector<std::uint16_t>{6, 0, 0}));
 
-    // The heater codes by TemperatureToHeaterCode; the registers as stored.
-    for (auto [head, code] : {std::pair{2, 140}, {3, 81}, {4, 0}})
-        EXPECT_EQ(sim->Model().HeadRegister(head, 0x0C), code) << head;
+    // The registers as stored (the heater codes below).
     EXPECT_EQ(sim->Model().HeadRegister(5, 0x04), 4660);
 
     EXPECT_EQ(Written(record, 0x2C, 4).at(0), (std::vector<std::uint16_t>{1, 0, 2, 123}));
@@ -630,6 +626,31 @@ TEST_F(ParamPageTest, RestoreFramesFromTheStoredTexts)
     EXPECT_EQ(groups[1][1 + 4 * 2 + 2], 55);
     EXPECT_EQ(Stored(Icb(), "Head6", "DefaultDropSpeed"), "5.5");
     EXPECT_EQ(Stored(Icb(), "Head2", "DefaultDropSpeed"), "5.57");
+}
+
+// The heater code of a stored temperature: the code table over 20..60, the code of 20 degrees (163) below
+// and above it and for a missing key, never 0. Eight heads a run, every code 0 before it.
+TEST_F(ParamPageTest, RestoreSendsTheHeaterCodeOfTheTemperatureAnd163OutsideTheBand)
+{
+    struct Row {
+        const char* stored;  // nullptr: no key
+        int code;
+    };
+    const Row rows[] = {{nullptr, 163}, {"", 163},  {"12", 163}, {"19", 163}, {"20", 163},
+                        {"30", 140},    {"55", 87}, {"58", 81},  {"60", 77},  {"61", 163}};
+    for (std::size_t first = 0; first < std::size(rows); first += 8) {
+        WriteHeadRegisters(false);
+        const std::size_t count = std::min<std::size_t>(8, std::size(rows) - first);
+        for (std::size_t h = 0; h < count; ++h)
+            if (rows[first + h].stored)
+                Store(Icb(), "Head" + std::to_string(h), "ThermAdDegree", rows[first + h].stored);
+        RunAnswered(P::IDC_RESTORE);
+        for (std::size_t h = 0; h < count; ++h) {
+            const Row& row = rows[first + h];
+            EXPECT_EQ(sim->Model().HeadRegister(static_cast<int>(h), 0x0C), row.code)
+                << (row.stored ? row.stored : "missing");
+        }
+    }
 }
 
 TEST_F(ParamPageTest, RestoreFromEmptyFilesWritesBackOnlyTheKeysThatTakeADefault)
