@@ -246,8 +246,14 @@ void CDlgPrintToCut::ChooseImage(bool testPattern)
 {
     const UploadLine& line = LineOf(testPattern);
     ui::FileDialog dialog(true, {}, {}, ui::OFN_HIDEREADONLY | ui::OFN_NOCHANGEDIR, Text(kFilter), this);
+    // While an upload or a boot switch of this page runs, the status word is the worker's: a file chosen
+    // meanwhile must not tell the other pages that the printer is free.
+    const auto fileStatus = [this](int value) {
+        if (!m_bWorking.load())
+            SetPanelStatus(value);
+    };
     if (dialog.DoModal() != ui::IDOK) {
-        SetPanelStatus(StatusFileNone);
+        fileStatus(StatusFileNone);
         return;
     }
     if (testPattern) {
@@ -266,7 +272,7 @@ void CDlgPrintToCut::ChooseImage(bool testPattern)
         return;
     }
     SetDlgItemText(line.statusId, QString::asprintf("File size:%lld", static_cast<long long>(length)));
-    SetPanelStatus(StatusFileLoaded);
+    fileStatus(StatusFileLoaded);
 }
 
 // ---- the handlers that start a worker

@@ -4,8 +4,9 @@
 // name. The print-to-cut offset controls are built hidden and have no function.
 //
 // Workers: the upload worker (either Update) and the boot worker, one at a time: a click while one runs does
-// nothing. The upload's polling ends when the printer reports the end, when its state and percentage stand
-// still for 30 s, after 10 minutes in all, or when the printer no longer answers.
+// nothing, and an image chosen while one runs leaves the status word to the worker. The upload's polling
+// ends when the printer reports the end, when its state and percentage stand still for 30 s, after 10 minutes
+// in all, or when the printer no longer answers.
 #pragma once
 
 #include "panel/pages/CPanelPage.h"

@@ -5,6 +5,7 @@
 
 #include "common/FooButton.h"
 #include "engine/TolvarPR880XT.h"
+#include "panel/pages/CDlgJob.h"
 #include "platform/ui/UpDown.h"
 #include "tests/support/PageFixture.h"
 
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -594,6 +596,62 @@ TEST_F(PrintToCutTest, ClicksWhileAWorkerRunsStartNothing)
     EXPECT_EQ(Text(Page::IDC_FIRMWARE_STATUS), "Update complete, reboot machine");
     EXPECT_EQ(Text(Page::IDC_TEST_PATTERN_STATUS), "File size:100");
     EXPECT_TRUE(ui::test::ShownMessages().isEmpty()) << "no question while a worker runs";
+}
+
+// An image chosen while an upload writes the firmware is taken, but the status word stays the upload's 58,
+// so the job page beside it keeps Send Job and Send Cmd off. The upload stands still at its writing step and
+// the tick stands still with it, so the worker polls on until the test lets the tick pass the 30 s bound.
+TEST_F(PrintToCutTest, AnImageChosenDuringAnUploadLeavesTheStatusWordToTheUpload)
+{
+    CDlgJob job;
+    job.SetProgramFolder(Q(sim->ProgramFolder()), 0);
+    ASSERT_TRUE(job.CreateModeless());
+    // The timer hands the status word to both pages.
+    const auto tickBoth = [&] {
+        Tick();
+        job.OnPanelStatus(status.load());
+    };
+    const auto jobButtons = [&] {
+        return std::string{job.IsItemEnabled(CDlgJob::IDC_SEND_JOB) ? '1' : '0',
+                           job.IsItemEnabled(CDlgJob::IDC_SEND_CMD) ? '1' : '0'};
+    };
+
+    ChooseImage(Page::IDC_ADD_FIRMWARE, WriteImage(kFirmwareName, RandomBytes(2000, 13)));
+    const auto held = std::make_shared<std::atomic<bool>>(true);
+    platform::clock::SetTickSourceForTests([held] { return held->load() ? 1000u : 1000u + Page::kStandStillMs; });
+    sim->SetSwitches({.stallUploadAt = 4});
+    Press(Page::IDC_UPDATE_FIRMWARE);
+    ASSERT_TRUE(WaitFor([&] { return Text(Page::IDC_FIRMWARE_STATUS) == "Updating 0%"; }));
+    tickBoth();
+    ASSERT_EQ(status.load(), StatusCommandBusy);
+    ASSERT_EQ(jobButtons(), "00");
+
+    // A firmware file taken (57 without the upload), a test-pattern dialog cancelled (56).
+    const fs::path next = WriteImage("ZaduRodiruFW-next_V1.03-00.bin", RandomBytes(300, 14));
+    ChooseImage(Page::IDC_ADD_FIRMWARE, next);
+    job.OnPanelStatus(status.load());
+    EXPECT_EQ(status.load(), StatusCommandBusy);
+    EXPECT_EQ(jobButtons(), "00");
+    EXPECT_EQ(page->FirmwarePath(), Q(next));
+    EXPECT_EQ(Text(Page::IDC_FIRMWARE_NAME), next.filename().string());
+
+    ui::test::SetNextFileName({});
+    Press(Page::IDC_ADD_TEST_PATTERN);
+    tickBoth();
+    EXPECT_EQ(status.load(), StatusCommandBusy);
+    EXPECT_EQ(jobButtons(), "00");
+    EXPECT_FALSE(page->IsItemEnabled(Page::IDC_UPDATE_FIRMWARE));
+    EXPECT_TRUE(page->WorkersRunning());
+
+    // The upload ends as ever, and hands the job page back its buttons.
+    held->store(false);
+    WaitIdle();
+    tickBoth();
+    EXPECT_EQ(Text(Page::IDC_FIRMWARE_STATUS), "Update timeout");
+    EXPECT_EQ(status.load(), StatusCommandDone);
+    EXPECT_EQ(jobButtons(), "11");
+    EXPECT_EQ(Uploads().size(), 1u);
+    job.DestroyWindow();
 }
 
 // ---- the hidden print-to-cut spins
