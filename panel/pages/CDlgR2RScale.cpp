@@ -6,6 +6,9 @@
 #include "panel/pages/WorkerSteps.h"
 #include "platform/ui/MessageBox.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace {
 
 const ui::Template kTemplate = CScaleSettingPage::MakeTemplate(
@@ -59,16 +62,18 @@ void CDlgR2RScale::OnBnClickedSave()
     const std::optional<double> scale = TypedScale();
     if (!scale)
         return;
-    // The printer takes the scale in tenths, in one 16-bit word; zero or less is no scale at all.
-    if (!(*scale > 0.0 && *scale <= kMaxScale)) {
-        ui::AfxMessageBox(QStringLiteral("Enter a number greater than 0 and at most %1.").arg(kMaxScale),
+    // The printer takes the scale in whole tenths, in one 16-bit word: a scale the word cannot hold, and one
+    // that would go out as 0 (no scale at all), is refused before anything is stored or sent.
+    const double mmPerPulse = *scale / kMultiplier;
+    const std::optional<std::uint16_t> word = ScaledMagnitude(mmPerPulse, blocks::XPulseToMmR2R.values[0].scale);
+    if (!word || *word == 0) {
+        ui::AfxMessageBox(QStringLiteral("Enter a number from %1 to %2.").arg(kMinScale).arg(kMaxScale),
                           ui::MB_ICONWARNING);
         GetDlgItem(IDC_SCALE)->setFocus();
         return;
     }
     m_dScale = *scale;
     const QString file = MediaSettingsFile();
-    const double mmPerPulse = m_dScale / kMultiplier;
     const bool stored = WriteSettingReal(file, kSettings, kScaleKey, mmPerPulse, 7);
 
     const int openResult = EngineOpenStep(m_nOpenResult);
@@ -93,9 +98,9 @@ void CDlgR2RScale::OnBnClickedRead()
     if (EngineOpenStep(m_nOpenResult) == 1) {
         // The request goes out with the frame as the last exchange left it; the block has no index word.
         const auto values = ReadBlock(blocks::XPulseToMmR2R, m_frame);
-        // Only a reply with a sign code carries a scale: a failed request or another code keeps the stored one.
-        const int sign = m_frame.Word(0);
-        if (values && (sign == 1 || sign == 2)) {
+        // Only a reply with a scale above 0 is stored: a failed request, a sign code other than 1 or 2 (which
+        // reads as 0), a negative scale or 0 keep the stored one.
+        if (values && values->front() > 0.0) {
             SetScale(values->front() * kMultiplier);
             WriteSettingReal(MediaSettingsFile(), kSettings, kScaleKey, m_dScale / kMultiplier, 7);
             // Only the scale: the lengths keep what the operator typed.

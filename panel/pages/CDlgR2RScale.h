@@ -17,7 +17,8 @@ public:
     static constexpr int IDD = 148;
     enum ControlId { IDC_READ = 1059 };
 
-    // The largest scale the printer's word holds: the scale travels in tenths.
+    // The smallest and the largest scale the printer's word holds: the scale travels in whole tenths.
+    static constexpr double kMinScale = 0.1;
     static constexpr double kMaxScale = 6553.5;
 
     explicit CDlgR2RScale(QWidget* parent = nullptr);

@@ -130,34 +130,40 @@ TEST_F(R2RScaleTest, AStoredScaleShowsPerMillionPulses)
     EXPECT_EQ(Get(Media(), u"XPulseToMmR2R"), u"0.0050417");
 }
 
-TEST_F(R2RScaleTest, ReadDecodesTheSignedScaleAndStoresIt)
+TEST_F(R2RScaleTest, ReadDecodesTheScaleAndStoresIt)
 {
-    sim->Model().SetParameterReply(0x27, 0, Reply(2, 100));
-    Type("510", "505");
-    Press(CDlgR2RScale::IDC_READ);
-    EXPECT_EQ(Text(CDlgR2RScale::IDC_SCALE), "-10.0");
-    EXPECT_EQ(Get(Media(), u"XPulseToMmR2R"), u"-0.0000100");
-    EXPECT_EQ(Text(CDlgR2RScale::IDC_IMAGE_LENGTH), "510");
-
     sim->Model().SetParameterReply(0x27, 0, Reply(1, 50417));
+    Type("510", "505");
     Press(CDlgR2RScale::IDC_READ);
     EXPECT_EQ(Text(CDlgR2RScale::IDC_SCALE), "5041.7");
     EXPECT_EQ(Get(Media(), u"XPulseToMmR2R"), u"0.0050417");
+    EXPECT_EQ(Text(CDlgR2RScale::IDC_IMAGE_LENGTH), "510");
+
+    // The smallest scale the word holds.
+    sim->Model().SetParameterReply(0x27, 0, Reply(1, 1));
+    Press(CDlgR2RScale::IDC_READ);
+    EXPECT_EQ(Text(CDlgR2RScale::IDC_SCALE), "0.1");
+    EXPECT_EQ(Get(Media(), u"XPulseToMmR2R"), u"0.0000001");
     EXPECT_TRUE(ui::test::ShownMessages().isEmpty());
     EXPECT_TRUE(WaitFor([&] { return sim->Printer().ConnectionCount() == 0; }));
 }
 
+// A scale of 0 or below from the machine is no scale: it is kept out of the settings like a failed read.
 TEST_F(R2RScaleTest, ReadKeepsTheStoredScaleWhenTheReplyCarriesNone)
 {
     struct Case {
         const char* what;
         std::uint16_t sign;
+        std::uint16_t magnitude;
         int failReadId;
         bool notReady;
     };
-    for (const Case& c : {Case{"sign code 3", 3, -1, false}, Case{"sign code 0", 0, -1, false},
-                          Case{"failed request", 1, 0x27, false}, Case{"not ready", 1, -1, true}}) {
-        sim->Model().SetParameterReply(0x27, 0, Reply(c.sign, 700));
+    const Case cases[] = {
+        {"sign code 3", 3, 700, -1, false}, {"sign code 0", 0, 700, -1, false},      {"scale 0", 1, 0, -1, false},
+        {"scale -70.0", 2, 700, -1, false}, {"failed request", 1, 700, 0x27, false}, {"not ready", 1, 700, -1, true},
+    };
+    for (const Case& c : cases) {
+        sim->Model().SetParameterReply(0x27, 0, Reply(c.sign, c.magnitude));
         printer::Switches switches;
         switches.failReadId = c.failReadId;
         switches.notReady = c.notReady;
@@ -217,12 +223,11 @@ TEST_F(R2RScaleTest, SaveRefusesAScaleTheWordCannotHoldOrNoNumber)
         const char* scale;
         const char* message;
     };
-    const Case refused[] = {{"abc", "Enter a number."},
-                            {"12abc", "Enter a number."},
-                            {"", "Enter a number."},
-                            {"0", "Enter a number greater than 0 and at most 6553.5."},
-                            {"-5038", "Enter a number greater than 0 and at most 6553.5."},
-                            {"6553.6", "Enter a number greater than 0 and at most 6553.5."}};
+    // A scale below one tenth would go out as 0.
+    const char* const outOfRange = "Enter a number from 0.1 to 6553.5.";
+    const Case refused[] = {{"abc", "Enter a number."}, {"12abc", "Enter a number."}, {"", "Enter a number."},
+                            {"0", outOfRange},          {"0.05", outOfRange},         {"0.09", outOfRange},
+                            {"-5038", outOfRange},      {"6553.6", outOfRange}};
     for (const Case& c : refused) {
         Type("500", "500", c.scale);
         Press(CDlgR2RScale::IDC_SAVE);
@@ -236,6 +241,11 @@ TEST_F(R2RScaleTest, SaveRefusesAScaleTheWordCannotHoldOrNoNumber)
     EXPECT_EQ(ui::test::LastMessage(), "Save OK");
     EXPECT_EQ(Words(*sim->Model().LastWrite(0x49), 5), (std::vector<int>{1, 65535, 1, 65535, 1}));
     EXPECT_EQ(Get(Media(), u"XPulseToMmR2R"), u"0.0065535");
+    Type("500", "500", "0.1");
+    Press(CDlgR2RScale::IDC_SAVE);
+    EXPECT_EQ(ui::test::LastMessage(), "Save OK");
+    EXPECT_EQ(Words(*sim->Model().LastWrite(0x49), 5), (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(Get(Media(), u"XPulseToMmR2R"), u"0.0000001");
 }
 
 TEST_F(R2RScaleTest, TheStatusWordSetsSaveAndReadButNeverCalculate)
