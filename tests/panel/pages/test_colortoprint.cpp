@@ -577,6 +577,24 @@ TEST_F(ColorToPrintTest, AVersionReadBesideAPressureJobRunsBothJobs)
     EXPECT_EQ(Sequence(Record()), "Hello Zero");
 }
 
+// Each worker keeps its own open result: a version read that gets no link while a pressure job holds one
+// leaves the pressure job to close the link it opened.
+TEST_F(ColorToPrintTest, AVersionReadWithoutALinkLeavesThePressureJobItsClose)
+{
+    // The printer takes its time over the reset, well within the engine's limit of a call.
+    sim->SetSwitches({.lateType = pr880::MsgType::NPressureZero, .lateMs = 2500});
+    Press(Page::IDC_RESET_TO_ZERO);
+    ASSERT_TRUE(WaitFor([&] { return testsupport::CountOf(Record(), pr880::MsgType::NPressureZero) == 1; }));
+    // Under a short limit the version read does not get its turn on the link in time: no connection (-7).
+    const testsupport::EngineLimit limit(200);
+    Press(Page::IDC_READ_VERSION);
+    WaitIdle();
+    EXPECT_EQ(Sequence(Record()), "Hello Zero");
+    EXPECT_EQ(Text(Page::IDC_VERSION), "");
+    EXPECT_EQ(status.load(), StatusCommandDone);
+    EXPECT_TRUE(WaitFor([&] { return sim->Printer().ConnectionCount() == 0; }, 5000));
+}
+
 // ---- channel labels, the manual, the status table
 
 TEST_F(ColorToPrintTest, TheColourOrderRelabelsTheChannelButtons)

@@ -168,6 +168,31 @@ TEST_F(SeededDriveTablePageTest, StepsStartFromTheShownValueAndStayWithinTheirRo
     EXPECT_EQ(Field(P::RowMinTDs, 0), "19.99");
 }
 
+// From a value inside its row's range a step shows the row's own step size, up and down, hidden heads too.
+TEST_F(SeededDriveTablePageTest, AStepInsideTheRangeMovesByItsRowsStep)
+{
+    struct Case {
+        int row;
+        int head;
+        int delta;
+        const char* shown;
+        double value;
+    };
+    // From the seeded values: MaxT 30 + head, MaxTDs 1.15, 0.45, 2.05 ..., DropSpeed 5 + head / 10, MinTDs
+    // 0.2 + head / 20.
+    const Case cases[] = {
+        {P::RowMaxT, 3, +1, "34", 34},      {P::RowMaxT, 6, -1, "35", 35},        {P::RowMaxTDs, 0, +1, "1.20", 1.2},
+        {P::RowMaxTDs, 2, -1, "2.00", 2.0}, {P::RowDropSpeed, 2, +1, "5.3", 5.3}, {P::RowDropSpeed, 7, -1, "5.6", 5.6},
+        {P::RowMinTDs, 1, +1, "0.30", 0.3}, {P::RowMinTDs, 4, -1, "0.35", 0.35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " head " << c.head << " delta " << c.delta);
+        Step(c.row, c.head, c.delta);
+        EXPECT_EQ(Field(c.row, c.head), c.shown);
+        EXPECT_NEAR(page->Table()[P::Index(c.row, c.head)], c.value, 1e-9);
+    }
+}
+
 TEST_F(SeededDriveTablePageTest, SaveWritesBothFilesAndSendsBothHeadGroupsHiddenHeadsIncluded)
 {
     Run(P::IDC_SAVE);
