@@ -172,7 +172,9 @@ bool CDlgSpotW::OnInitDialog()
     WriteSettingInt(MediaSettingsFile(), kVarnishSection, QStringLiteral("SkipPrintColorData"), 0);
 
     SetCurrentMedia(QString());
-    FillMediaList();
+    // Without a preset loaded the layers follow the mode just read, as choosing that mode sets them.
+    if (!FillMediaList())
+        SetLayersOfModes(GetCurSel(IDC_BRAILLE_PRINT_MODE));
     ShowValues();
     return true;
 }
@@ -299,6 +301,19 @@ int CDlgSpotW::BrailleLayers(int printModeIndex) const
 }
 
 int CDlgSpotW::BrailleLayers() const { return BrailleLayers(GetCurSel(IDC_BRAILLE_PRINT_MODE)); }
+
+void CDlgSpotW::SetLayersOfModes(int braillePrintModeIndex)
+{
+    // The last mode set in this order decides the layers.
+    if (m_bOverprint)
+        SetLayersToPrint(m_nPrintMode == 3 ? 4 : 2);
+    if (m_bMultipleLayers)
+        SetLayersToPrint(m_nPrintMode == 3 ? 4 : 2);
+    if (m_bThreeLayers)
+        SetLayersToPrint(3);
+    if (m_bBraille)
+        SetLayersToPrint(BrailleLayers(braillePrintModeIndex));
+}
 
 void CDlgSpotW::ShowBraillePicture(int index)
 {
@@ -494,14 +509,6 @@ void CDlgSpotW::ReadMedia(const QString& name)
         SetCurSel(IDC_BRAILLE_THICKNESS, 5);
         EnableItem(IDC_BRAILLE_THICKNESS, false);
     }
-    // The last mode set in this order decides the layers.
-    if (m_bOverprint)
-        SetLayersToPrint(m_nPrintMode == 3 ? 4 : 2);
-    if (m_bMultipleLayers)
-        SetLayersToPrint(m_nPrintMode == 3 ? 4 : 2);
-    if (m_bThreeLayers)
-        SetLayersToPrint(3);
-    if (m_bBraille)
-        SetLayersToPrint(BrailleLayers(braillePrintMode));
+    SetLayersOfModes(braillePrintMode);
     ShowValues();
 }

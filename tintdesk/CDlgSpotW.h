@@ -96,6 +96,9 @@ private:
     // The layers a braille sign prints: flat (braille print mode list index 0) or arc.
     int BrailleLayers() const;
     int BrailleLayers(int printModeIndex) const;
+    // The layers of the mode boxes set, applied in the order overprint, multiple, three layers, braille (by
+    // `braillePrintModeIndex`): the last one set decides. Nothing changes when no box is set.
+    void SetLayersOfModes(int braillePrintModeIndex);
     void ShowValues() { UpdateData(false); }
 
     // Handlers.

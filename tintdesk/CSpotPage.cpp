@@ -83,22 +83,27 @@ void CSpotPage::ShowMediaList(const QStringList& names)
     SetCurSel(IDC_MEDIA_LIST, chosen);
 }
 
-void CSpotPage::FillMediaList()
+bool CSpotPage::FillMediaList()
 {
     SetMediaLabel();
     ResetContent(IDC_MEDIA_LIST);
     ListMedia();
     if (m_mediaList.isEmpty()) {
-        // The state just read becomes the first preset; the list offers it even when it could not be written.
+        // The state just read becomes the first preset; the list offers it even when it could not be written,
+        // but then it is not loaded back: a file that is not there would give every default, not that state.
         m_strMediaName = QString::fromLatin1(kDefaultPreset);
-        SaveMedia(m_strMediaName);
+        const bool written = SaveMedia(m_strMediaName);
         ShowMediaList({m_strMediaName});
+        if (!written) {
+            EnablePresetButtons();
+            return false;
+        }
     } else {
         if (m_strMediaName.isEmpty())
             m_strMediaName = QString::fromLatin1(kDefaultPreset);
         ShowMediaList(m_mediaList);
     }
-    OnMediaChanged();
+    return ChangeMedia();
 }
 
 QString CSpotPage::ChosenMedia() const
@@ -122,9 +127,12 @@ void CSpotPage::ShowWriteFailure(const QString& name)
                       ui::MB_ICONERROR);
 }
 
-void CSpotPage::OnMediaChanged()
+void CSpotPage::OnMediaChanged() { ChangeMedia(); }
+
+bool CSpotPage::ChangeMedia()
 {
     const int chosen = GetCurSel(IDC_MEDIA_LIST);
+    bool loaded = false;
     if (chosen >= 0 && chosen == GetCount(IDC_MEDIA_LIST) - 1) {
         AddMedia();
     } else if (chosen >= 0) {
@@ -132,8 +140,10 @@ void CSpotPage::OnMediaChanged()
         const QString name = GetLBText(IDC_MEDIA_LIST, chosen);
         ReadMedia(name);
         m_strMediaName = name;
+        loaded = true;
     }
     EnablePresetButtons();
+    return loaded;
 }
 
 void CSpotPage::AddMedia()

@@ -44,8 +44,9 @@ public:
     void ListMedia();
     // Fills the list (presets, then "Add.."), saving the page's state as "Default.ini" first when the folder
     // holds no preset; selects the first entry that begins with the current preset name, ignoring case, and
-    // runs OnMediaChanged.
-    void FillMediaList();
+    // runs OnMediaChanged. True when a preset was loaded; false when none was chosen, or when the state could
+    // not be written as "Default.ini": the page then keeps the state it had.
+    bool FillMediaList();
     // The list's selection changed (by the operator, and at the end of FillMediaList).
     void OnMediaChanged();
 
@@ -92,6 +93,8 @@ private:
     void ShowMediaList(const QStringList& names);
     // The list's entry chosen, when it names a preset; empty for none and for "Add..".
     QString ChosenMedia() const;
+    // Loads the preset chosen, or asks for a new one when "Add.." is chosen; true when a preset was loaded.
+    bool ChangeMedia();
     // Save settings follows the entry chosen; Delete media too, except for "Default.ini".
     void EnablePresetButtons();
     void ShowWriteFailure(const QString& name);

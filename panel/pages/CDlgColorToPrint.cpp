@@ -362,7 +362,12 @@ void CDlgColorToPrint::OnBnClickedSetKpa()
     ui::MessageBox(this, text, QStringLiteral("Warning"), ui::MB_ICONWARNING | ui::MB_OK);
 }
 
-void CDlgColorToPrint::OnBnClickedReadVersion() { StartJob(103); }
+void CDlgColorToPrint::OnBnClickedReadVersion()
+{
+    // Read stays enabled while jobs run, but a second version read would find MachineForceWrite cleared by
+    // the first while it still talks to the printer: a press during a version read starts nothing.
+    BeginOneWorker(*this, m_bReadingVersion, [this] { JobThreadProc(103, 0.0); });
+}
 
 // ---- the worker
 

@@ -4,11 +4,14 @@
 // meter to zero, set a target in kPa) and the engine board version, each a job of one worker; and the link
 // to the front-roller installation manual.
 //
-// Workers: one per job (Reset to Zero, Set kPa, Read). Each takes its job code and kPa by value and keeps
-// its own open result, so a version read beside a pressure job never closes the other's link.
+// Workers: one per job (Reset to Zero, Set kPa, Read), and one version read at a time. Each takes its job
+// code and kPa by value and keeps its own open result, so a version read beside a pressure job never closes
+// the other's link.
 #pragma once
 
 #include "panel/pages/CPanelPage.h"
+
+#include <atomic>
 
 class CDlgColorToPrint : public CPanelPage {
     Q_OBJECT
@@ -98,4 +101,6 @@ private:
     int m_nRollRepeatTimes = 0;
     double m_dRepeatDistance = 0.0;
     double m_dKpa = 0.0;
+
+    std::atomic<bool> m_bReadingVersion{false};  // a version read runs; Read starts no second one
 };

@@ -6,6 +6,7 @@
 #include "engine/TolvarPR880XT.h"
 #include "panel/pages/WorkerSteps.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/MessageBox.h"
 
 #include <cstdint>
 #include <cstring>
@@ -125,11 +126,14 @@ void CDlgJobInkUse::ReadPrices()
             RoundedAs("%.1f", ReadInkValue(file, kPriceSection, channel, kDefaultPrice));
 }
 
-void CDlgJobInkUse::WritePrices()
+bool CDlgJobInkUse::WritePrices()
 {
     const QString file = InkFile();
+    bool written = true;
     for (int channel = 0; channel < kChannels; ++channel)
-        WriteSettingReal(file, kPriceSection, ChannelKey(channel), m_dPrice[static_cast<std::size_t>(channel)], 1);
+        written &=
+            WriteSettingReal(file, kPriceSection, ChannelKey(channel), m_dPrice[static_cast<std::size_t>(channel)], 1);
+    return written;
 }
 
 void CDlgJobInkUse::ComputeJobCost()
@@ -144,15 +148,19 @@ void CDlgJobInkUse::ComputeJobCost()
 
 void CDlgJobInkUse::OnBnClickedRead()
 {
-    // A price that is no number ends it here: nothing is written and the printer is not asked.
-    if (!UpdateData(true))
+    // While a print-time read runs a press does nothing, though the button stays enabled until the status
+    // word reaches the page. A price that is no number ends it here: nothing is written and the printer is
+    // not asked.
+    if (m_bWorking.load() || !UpdateData(true))
         return;
-    WritePrices();
+    // The prices typed would be gone at the next start: the operator is told.
+    if (!WritePrices())
+        ui::AfxMessageBox(QStringLiteral("Save fail"), ui::MB_OK);
     ReadInkUse();
     // The cost of the prices as typed; the file holds them to one decimal.
     ComputeJobCost();
     UpdateData(false);
-    BeginThread([this] { PrintTimeThreadProc(); });
+    BeginOneWorker(*this, m_bWorking, [this] { PrintTimeThreadProc(); });
 }
 
 void CDlgJobInkUse::PrintTimeThreadProc()

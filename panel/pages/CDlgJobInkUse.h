@@ -1,6 +1,6 @@
 // The ink use and job cost page: the ink the last job used per channel (written into the ink settings by
 // another program), the price of each ink per litre, the job's cost, and the last job's print time, which
-// Read asks the printer for on a worker.
+// Read asks the printer for on a worker, one at a time.
 #pragma once
 
 #include "panel/pages/CPanelPage.h"
@@ -61,7 +61,8 @@ private:
     void ReadInkUse();
     // Reads the prices, each rounded to the one decimal it is stored with.
     void ReadPrices();
-    void WritePrices();
+    // False when a price could not be written.
+    bool WritePrices();
     // The cost of the ink used at the prices held, to the cent.
     void ComputeJobCost();
     // The print-time worker.
@@ -70,5 +71,6 @@ private:
     std::array<double, kChannels> m_dInkUse{};
     std::array<double, kChannels> m_dPrice{};  // exchanged with the price fields
     double m_dJobCost = 0.0;                   // exchanged with the cost field
+    std::atomic<bool> m_bWorking{false};       // a print-time read runs; Read starts no second one
     std::atomic<int> m_nOpenResult{0};         // the worker's last EngineOpen result; 0 after EngineClose
 };

@@ -147,6 +147,24 @@ TEST_F(MediaPresets, WithoutADefaultPresetNothingIsChosenLoadedOrWritten)
     EXPECT_TRUE(DeleteEnabled());
 }
 
+// A folder that cannot be made: the state could not be written as Default.ini, and is kept rather than
+// loaded back from the file that is not there. The list still offers it, and Save settings says it fails.
+TEST_F(MediaPresets, ADefaultIniThatCouldNotBeWrittenIsNotLoaded)
+{
+    fs::remove_all(folder / "UserData/MediaType");  // only the folder's last level is made
+    Create([](PresetPage& p) { p.m_bValue = 1; });
+    EXPECT_FALSE(fs::exists(Presets()));
+    EXPECT_EQ(Entries(), (QStringList{"Default.ini", "Add.."}));
+    EXPECT_EQ(Chosen(), "Default.ini");
+    EXPECT_TRUE(page->read.isEmpty());
+    EXPECT_EQ(page->m_bValue, 1);
+    EXPECT_FALSE(DeleteEnabled());
+
+    page->Item<QAbstractButton>(P::IDC_SAVE_MEDIA)->click();
+    ASSERT_EQ(ui::test::ShownMessages().size(), 1);
+    EXPECT_TRUE(ui::test::LastMessage().contains("Default.ini")) << ui::test::LastMessage().toStdString();
+}
+
 TEST_F(MediaPresets, AddSavesThePresentStateAsANewPresetAndLoadsNothing)
 {
     Preset("Default.ini", 0);

@@ -372,6 +372,88 @@ TEST_F(SpotWhite, APresetLoadsTheBoxesAndListsAndTheLayersOfItsLastMode)
                                u"ncBraillePrintMode=1\r\nncBrailleSignColor=1\r\n"));
 }
 
+// Presets in the folder but none named Default.ini: nothing is loaded, so the mode read at start sets the
+// layers to print, as choosing it does, and Save stores them with that mode.
+TEST_F(SpotWhite, WithoutADefaultPresetTheModeReadAtStartSetsTheLayers)
+{
+    const struct {
+        int dpi;
+        int printMode;
+        const char* whiteMode;
+        const char* threeLayers;
+        const char* braillePrintMode;
+        const char* storedMode;
+        int layers;
+    } cases[] = {
+        {1440, 0, "2", "0", "1", "2", 3},  // braille flat
+        {1440, 3, "2", "0", "2", "2", 6},  // braille arc
+        {1440, 0, "1", "1", "1", "3", 3},  // three layers
+        {1440, 3, "4", "0", "1", "4", 4},  // multiple layers
+        {1440, 0, "1", "0", "2", "1", 2},  // overprint
+        {720, 0, "2", "1", "2", "3", 3},   // 720 sets overprint and keeps three layers, which decides
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " " + std::to_string(c.printMode) + " " + c.whiteMode + " " +
+                     c.threeLayers + " " + c.braillePrintMode);
+        Fresh();
+        Set("WhiteMode", c.whiteMode);
+        Set("ThreeLayers", c.threeLayers);
+        Set("BraillePrintMode", c.braillePrintMode);
+        SetValue(WhitePresets(c.dpi) / "Glossy.ini", "Settings", "nbWhiteInkP", "1");
+        Start(c.dpi, c.printMode);
+        ASSERT_EQ(page->GetCurSel(W::IDC_MEDIA_LIST), -1) << "no preset chosen";
+        std::vector<int> expected(W::kLayers, 0);
+        std::fill_n(expected.begin(), c.layers, 1);
+        EXPECT_EQ(Layers(), expected);
+        EXPECT_EQ(EnabledLayers(), c.layers);
+
+        page->SaveSpotWSetting(false);
+        EXPECT_EQ(Value(MachineInfo(), "TintdeskApp", "Show"), "0");
+        EXPECT_EQ(Stored("WhiteMode"), c.storedMode);
+        for (int k = 0; k < W::kLayers; ++k) {
+            const std::string key = "L" + std::to_string(k + 1);
+            EXPECT_EQ(Value(Media(), "TintdeskWLayerToPrint", key.c_str()), k < c.layers ? "1" : "0") << key;
+        }
+    }
+}
+
+// A resolution without a preset folder of its own: the state read at start could not be written as
+// Default.ini there, so it is kept rather than loaded back as the preset's defaults.
+TEST_F(SpotWhite, AnUnknownResolutionKeepsTheValuesReadAtStart)
+{
+    Set("WhiteMode", "2");
+    Set("BraillePrintMode", "2");
+    Set("BrailleColorLayerDir", "0");
+    Set("BrailleFullWhiteBasePrint", "1");
+    Set("BrailleSignColor", "1");
+    SetValue(Media(), "TintdeskWBrailleArcY1440", "P03", "345");
+    SetValue(MachineInfo(), "AdvanceSettings", "EnableCleanNormal", "1");
+    Start(300);
+    EXPECT_FALSE(fs::exists(WhitePresets(300)));
+    EXPECT_EQ(page->GetCurSel(W::IDC_MEDIA_LIST), 0);
+    EXPECT_EQ(page->GetLBText(W::IDC_MEDIA_LIST, 0), "Default.ini");
+    EXPECT_EQ(page->IsDlgButtonChecked(W::IDC_BRAILLE), 1);
+    EXPECT_EQ(page->IsDlgButtonChecked(W::IDC_WHITE_OVERPRINT), 0);
+    EXPECT_EQ(page->GetCurSel(W::IDC_BRAILLE_PRINT_MODE), 1);
+    EXPECT_TRUE(page->ShownPicture().endsWith("/BrailleArc.jpg"));
+    EXPECT_EQ(Layers(), (std::vector<int>{1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(EnabledLayers(), 4);
+
+    page->SaveSpotWSetting(false);
+    EXPECT_EQ(Stored("Normal"), "345");
+    EXPECT_EQ(Stored("WhiteMode"), "2");
+    EXPECT_EQ(Stored("WhiteModeThick"), "3");
+    EXPECT_EQ(Stored("BraillePrintMode"), "2");
+    EXPECT_EQ(Stored("BrailleColorLayerDir"), "0");
+    EXPECT_EQ(Stored("BrailleFullWhiteBasePrint"), "1");
+    EXPECT_EQ(Stored("BrailleSignColor"), "1");
+    EXPECT_EQ(Value(Media(), "TintdeskV", "EnableUvPrecure"), "1");
+    EXPECT_EQ(Value(MachineInfo(), "AdvanceSettings", "EnableCleanNormal"), "1");
+    for (auto [key, value] : {std::pair{"L1", "1"}, std::pair{"L2", "1"}, std::pair{"L3", "1"}, std::pair{"L4", "1"},
+                              std::pair{"L5", "0"}, std::pair{"L6", "0"}})
+        EXPECT_EQ(Value(Media(), "TintdeskWLayerToPrint", key), value) << key;
+}
+
 TEST_F(SpotWhite, SendsItsTwoLogLinesWithTheAttachType)
 {
     testsupport::LogRecorder viewer;

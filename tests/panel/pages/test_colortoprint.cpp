@@ -595,6 +595,39 @@ TEST_F(ColorToPrintTest, AVersionReadWithoutALinkLeavesThePressureJobItsClose)
     EXPECT_TRUE(WaitFor([&] { return sim->Printer().ConnectionCount() == 0; }, 5000));
 }
 
+// A version read held at the printer: a second press starts no second read, and MachineForceWrite holds 1
+// whenever a read has asked for the version and not yet written it back; "0" once the one read ended.
+TEST_F(ColorToPrintTest, OneVersionReadAtATime)
+{
+    const fs::path mi = MachineInfo();
+    const printer::Switches late{.lateType = pr880::MsgType::GetHwVersion, .lateNth = 1, .lateMs = 2000};
+    const auto forceWrite = [&] { return Get(mi, u"AdvanceSettings", u"MachineForceWrite"); };
+    sim->SetSwitches(late);
+    Press(Page::IDC_READ_VERSION);
+    ASSERT_TRUE(WaitFor([&] { return testsupport::CountOf(Record(), pr880::MsgType::GetHwVersion) == 1; }));
+    EXPECT_EQ(status.load(), StatusCommandBusy);
+    EXPECT_EQ(forceWrite(), u"1");
+
+    sim->SetSwitches(late);  // a second read, were one started, would be held at the printer too
+    Press(Page::IDC_READ_VERSION);
+    bool clearedDuringRead = false;
+    ASSERT_TRUE(WaitFor([&] {
+        // The key first: a "0" written after the version write back is then seen with that write recorded.
+        const std::u16string force = forceWrite();
+        const auto record = Record();
+        if (testsupport::CountOf(record, pr880::MsgType::GetHwVersion) >
+                testsupport::CountOf(record, pr880::MsgType::WriteHwVersion) &&
+            force != u"1")
+            clearedDuringRead = true;
+        return !page->WorkersRunning();
+    }));
+    EXPECT_FALSE(clearedDuringRead);
+    EXPECT_EQ(Sequence(Record()), "Hello GetHw WriteHw");
+    EXPECT_EQ(forceWrite(), u"0");
+    EXPECT_EQ(Text(Page::IDC_VERSION), "2");
+    EXPECT_EQ(status.load(), StatusCommandDone);
+}
+
 // ---- channel labels, the manual, the status table
 
 TEST_F(ColorToPrintTest, TheColourOrderRelabelsTheChannelButtons)

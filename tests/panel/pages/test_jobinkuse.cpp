@@ -215,6 +215,54 @@ TEST_F(JobInkUsePageTest, APrinterThatIsNotReadyLeavesThePrintTimeAsItWas)
     EXPECT_TRUE(viewer.Messages().isEmpty());
 }
 
+// A price write that the file refuses says so, as the print settings page's Save does; the cost and the
+// print time are still read. Once the file takes the prices again, Read says nothing.
+TEST_F(JobInkUsePageTest, APriceWriteThatFailsSaysSo)
+{
+    fs::permissions(InkFile(), fs::perms::owner_write, fs::perm_options::remove);
+    sim->Model().SetJobPrintTime(1, 2, 3);
+    page->SetDlgItemText(CDlgJobInkUse::IDC_PRICE_C, QStringLiteral("250.5"));
+    Read();
+    EXPECT_EQ(ui::test::ShownMessages(), QStringList{"Save fail"});
+    EXPECT_EQ(testsupport::ReadBytes(InkFile()), kInkFile);
+    EXPECT_EQ(Text(CDlgJobInkUse::IDC_PRICE_C), "250.5");
+    // 0.1 x 1.5 + 0.2505 x 2.25 + 0.3 x 3.125 + 0.4 x 4.0625 + 0.5001 x 5.5 + 0.6 x 6.75 = 10.076675
+    EXPECT_EQ(Text(CDlgJobInkUse::IDC_JOB_COST), "10.08");
+    EXPECT_EQ(Text(CDlgJobInkUse::IDC_PRINT_TIME), "01 : 02 : 03");
+
+    fs::permissions(InkFile(), fs::perms::owner_write, fs::perm_options::add);
+    ui::test::ClearMessages();
+    SetStatus(status.load());
+    Read();
+    EXPECT_TRUE(ui::test::ShownMessages().isEmpty());
+    EXPECT_EQ(Get(u"JobInkPrice", u"Ch1"), u"250.5");
+}
+
+// A second press while the print time is being read (held at the printer) starts no second worker: one read
+// reaches the printer and its worker lets the link go.
+TEST_F(JobInkUsePageTest, OnePrintTimeReadAtATime)
+{
+    sim->Model().SetJobPrintTime(4, 5, 6);
+    sim->SetSwitches({.lateType = pr880::MsgType::JobPrintTime, .lateNth = 1, .lateMs = 2000});
+    Press(CDlgJobInkUse::IDC_READ);
+    ASSERT_TRUE(WaitFor([&] { return testsupport::CountOf(Record(), pr880::MsgType::JobPrintTime) == 1; }));
+    EXPECT_EQ(status.load(), StatusParamJobBusy);
+    Press(CDlgJobInkUse::IDC_READ);
+    WaitIdle();
+    EXPECT_EQ(Sequence(Record()), "Hello PrintTime");
+    EXPECT_EQ(Text(CDlgJobInkUse::IDC_PRINT_TIME), "04 : 05 : 06");
+    EXPECT_EQ(status.load(), StatusParamJobDone);
+    EXPECT_EQ(page->OpenResult(), 0);
+    EXPECT_TRUE(LinkClosed());
+
+    // Once it ended, Read starts the next one.
+    sim->SetSwitches({});
+    sim->Model().ClearRecord();
+    SetStatus(status.load());
+    Read();
+    EXPECT_EQ(Sequence(Record()), "Hello PrintTime");
+}
+
 TEST_F(JobInkUsePageTest, ReadIsDisabledWhileAParameterJobRuns)
 {
     SetStatus(StatusParamJobBusy);
