@@ -19,18 +19,22 @@ if(TOLVAR_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tolvar_add_test(<name> SOURCES ... LIBS ... [DEPENDS ...] [DEFINITIONS ...]): one GoogleTest program, its cases
-# run one by one by CTest on Qt's offscreen platform. Its main() is the shared one of tests/support (TestMain.cpp).
-# DEPENDS names the programs the tests start, built before them; DEFINITIONS are compiled into the tests (paths of
-# those programs and of install scripts). No test program is made in the fuzz build.
+# tolvar_add_test(<name> SOURCES ... LIBS ... [DEPENDS ...] [DEFINITIONS ...] [MAIN <library>]): one GoogleTest
+# program, its cases run one by one by CTest on Qt's offscreen platform. Its main() is the shared one of
+# tests/support (TestMain.cpp), from tolvar_test_main unless MAIN names another build of it. DEPENDS names the
+# programs the tests start, built before them; DEFINITIONS are compiled into the tests (paths of those programs
+# and of install scripts). No test program is made in the fuzz build.
 function(tolvar_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(T "" "MAIN" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
   if(TOLVAR_FUZZ)
     return()
   endif()
+  if(NOT T_MAIN)
+    set(T_MAIN tolvar_test_main)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test tolvar_test_support
-                                        tolvar_test_main)
+                                        ${T_MAIN})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()

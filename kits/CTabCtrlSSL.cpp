@@ -2,6 +2,8 @@
 
 #include "kits/CTabPageSSL.h"
 
+#include <QTabBar>
+
 CTabCtrlSSL::CTabCtrlSSL(QWidget* parent) : QTabWidget(parent)
 {
     connect(this, &QTabWidget::currentChanged, this, &CTabCtrlSSL::OnCurrentChanged);
@@ -17,6 +19,12 @@ int CTabCtrlSSL::AddTabPage(const QString& title, int index, CTabPageSSL* page)
 }
 
 CTabPageSSL* CTabCtrlSSL::GetPage(int index) const { return qobject_cast<CTabPageSSL*>(widget(index)); }
+
+int CTabCtrlSSL::WidthForAllTabs() const
+{
+    // The bar's size hint is the width of all its tabs side by side; the bar starts at the control's left edge.
+    return tabBar()->sizeHint().width();
+}
 
 void CTabCtrlSSL::OnCurrentChanged(int index)
 {

@@ -16,6 +16,8 @@ public:
     int AddTabPage(const QString& title, int index, CTabPageSSL* page);
     CTabPageSSL* GetPage(int index) const;
     int GetPageCount() const { return count(); }
+    // The width the control needs to show every tab title whole, with no scroll arrows.
+    int WidthForAllTabs() const;
 
 private:
     // Tells the page that was shown that it is left, and the new current page that it is shown.

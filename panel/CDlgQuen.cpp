@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QIcon>
+#include <QLayout>
 #include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +82,7 @@ bool CDlgQuen::OnInitDialog()
     m_dlgKM512SH.m_nColorOrder = m_nColorOrder;
     m_dlgUniBiOffset.m_nColorOrder = m_nColorOrder;
     CreatePages();
+    FitWidthToTabs();
     m_dlgKM512SH.m_nColorOrder = m_nColorOrder;
     m_dlgKM512SH.ApplyColorOrder();
     m_dlgUniBiOffset.ApplyColorOrder(m_nColorOrder);
@@ -104,6 +109,7 @@ void CDlgQuen::LoadSettings()
     m_nEnableDlgPhvCpe = ReadSettingInt(file, advance, QStringLiteral("EnableDlgPhvCpe"), 0);
     m_nLanguageID = ReadSettingInt(file, advance, QStringLiteral("LanguageID"), 0);
     m_nColorOrder = ReadSettingInt(file, QStringLiteral("MBParameters"), QStringLiteral("ColorOrderSetting"), 4);
+    m_qtTranslation = std::make_unique<QtTranslation>(m_nLanguageID);
 
     SetDlgItemText(IDC_IPADDRESS, address);
     SetDlgItemText(IDC_PORT, port);
@@ -211,6 +217,19 @@ void CDlgQuen::CreatePages()
     }
     if (m_nEnableDlgInkId)
         AddPage(m_dlgInkId, QStringLiteral("Ink ID"), index);
+}
+
+void CDlgQuen::FitWidthToTabs()
+{
+    // The window starts at its template's size, or at the least its layout takes when that is more. When the
+    // tab titles need more width, it starts as wide as they need, as far as the available part of its screen
+    // allows with its frame, so that no page hides behind the tab bar's scroll arrows.
+    layout()->activate();
+    int wanted = std::max(width(), width() - m_tab->width() + m_tab->WidthForAllTabs());
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() - (frameGeometry().width() - width()));
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 void CDlgQuen::OnBnClickedOpen()

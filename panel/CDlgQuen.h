@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/LanguageContext.h"
+#include "common/QtTranslation.h"
 #include "panel/pages/CDlgColorToPrint.h"
 #include "panel/pages/CDlgCutter.h"
 #include "panel/pages/CDlgInkId.h"
@@ -19,6 +20,8 @@
 #include "panel/pages/CDlgUniBiOffset.h"
 #include "panel/pages/DlgKM512SH.h"
 #include "platform/ui/Dialog.h"
+
+#include <memory>
 
 class CTabCtrlSSL;
 class FooButton;
@@ -86,6 +89,7 @@ private:
     void HandOutFolder();
     void HandOutAddress();
     void CreatePages();
+    void FitWidthToTabs();
     void AddPage(CPanelPage& page, const QString& title, int& index);
     QString PageTitle(const char* key);
 
@@ -95,6 +99,8 @@ private:
     const LanguageTexts* m_pageTexts = nullptr;
     QString m_strLanguageSection;
     int m_nLanguageID = 0;
+    // Qt's texts (the message boxes' buttons) in the language of the settings, while the dialog lives.
+    std::unique_ptr<QtTranslation> m_qtTranslation;
     int m_nEnableDlgJob = 0;
     int m_nEnableDlgCutter = 0;
     int m_nEnableDlgInkId = 0;

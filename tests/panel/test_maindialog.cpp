@@ -1,6 +1,7 @@
 // The panel's main dialog against the printer simulator: settings, tabs, Open, Close, Save, status timer.
 #include "common/FooButton.h"
 #include "common/LanguageContext.h"
+#include "common/QtTranslation.h"
 #include "kits/CTabCtrlSSL.h"
 #include "kits/ResourceBitmaps.h"
 #include "panel/CDlgQuen.h"
@@ -11,7 +12,12 @@
 #include "platform/ui/UiThread.h"
 #include "tests/support/SimulatorFixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +150,49 @@ TEST_F(MainDialogTest, TabTitlesFollowTheLanguageAndAnUnknownLanguageReadsEnglis
         dlg.DestroyWindow();
     }
     EXPECT_NE(LanguageText(1, "IDS_COLOR_OFFSET"), LanguageText(0, "IDS_COLOR_OFFSET"));
+}
+
+// A question's buttons read what Qt's own translation of the panel's language gives them, and English again once
+// a German or Chinese panel has gone.
+TEST_F(MainDialogTest, MessageBoxButtonsReadQtsTranslationOfThePanelsLanguage)
+{
+    struct Case {
+        const char16_t* id;
+        int language;
+        const char* cancel;  // what the translation must give, so a missing or wrong file shows
+    };
+    for (const Case c : {Case{u"1", 1, "Abbrechen"}, Case{u"2", 2, "取消"}, Case{u"0", 0, "Cancel"}}) {
+        SCOPED_TRACE(QString::fromStdU16String(c.id).toStdString());
+        Set(sim.MachineInfo(), u"AdvanceSettings", u"LanguageID", c.id);
+        QTranslator qt;
+        if (c.language != 0) {
+            ASSERT_TRUE(qt.load(QtTranslation::FilePath(c.language))) << "tools/deps installs Qt's translations";
+        }
+        const auto translated = [&](const char* english) {
+            const QString text = qt.translate("QPlatformTheme", english);
+            return text.isEmpty() ? QString::fromLatin1(english) : text;
+        };
+        ASSERT_EQ(translated("Cancel"), QString::fromUtf8(c.cancel));
+
+        CDlgQuen dlg;
+        dlg.CreateModeless();
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (const QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            box->reject();
+        });
+        ui::test::EnableAutoAnswers(false);
+        ui::MessageBox(&dlg, QStringLiteral("Read the offsets?"), QString(), ui::MB_OKCANCEL | ui::MB_ICONQUESTION);
+        ui::test::EnableAutoAnswers(true);
+        buttons.sort();
+        QStringList expected{translated("OK"), translated("Cancel")};
+        expected.sort();
+        EXPECT_EQ(buttons.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
+        dlg.DestroyWindow();
+    }
 }
 
 TEST(MainDialogSettings, MissingKeysGetTheirDefaultsWrittenBackAndTheTabsStayEmptyWithoutLanguageFiles)
