@@ -258,6 +258,8 @@ void DlgKM512SH::OnDestroy() { m_headBoardLink.CloseLink(); }
 
 void DlgKM512SH::OnShowWindow(bool) { StartJob(JobLoad); }
 
+void DlgKM512SH::OnStopWorkers() { m_owedLoad.reset(); }
+
 void DlgKM512SH::ApplyColorOrder()
 {
     SetDlgItemText(IDC_LABEL_CHANNEL, LanguageText("IDS_CHANNEL"));
@@ -282,6 +284,13 @@ void DlgKM512SH::OnBnClickedRead() { OnSelChangeChannel(); }
 
 void DlgKM512SH::OnBnClickedWrite()
 {
+    // The fields may still hold another head's settings, and the job's end reloads them: nothing is taken.
+    if (m_bBusy.load()) {
+        ui::AfxMessageBox(QStringLiteral("Head parameter job running: nothing written. Press Write again when it "
+                                         "ends."),
+                          ui::MB_ICONWARNING);
+        return;
+    }
     TakeFieldTexts();
     if (ParseIntC(m_settings.texts[S::ThermAdDegree]) > 60) {
         ui::AfxMessageBox(QStringLiteral("Temperature limit is 60"), ui::MB_OK);
@@ -404,11 +413,27 @@ void DlgKM512SH::StartJob(JobMode mode)
 {
     if (!m_headBoardLink.IsOpen() || !m_pPanelStatus || m_pPanelStatus->load() == StatusNotConnected)
         return;
+    if (m_bBusy.load()) {
+        // The running job may load a channel the list has left since: the chosen one is loaded after it.
+        if (mode != JobWrite && (!m_owedLoad || mode == JobLoadAndRead))
+            m_owedLoad = mode;
+        return;
+    }
     const int channel = GetCurSel(IDC_CHANNEL);
     if (channel < 0)
         return;
-    BeginOneWorker(*this, m_bBusy,
-                   [this, mode, channel, settings = m_settings] { JobThreadProc(mode, channel, settings); });
+    BeginOneWorker(
+        *this, m_bBusy, [this, mode, channel, settings = m_settings] { JobThreadProc(mode, channel, settings); },
+        [this] { StartOwedLoad(); });
+}
+
+void DlgKM512SH::StartOwedLoad()
+{
+    if (!m_owedLoad)
+        return;
+    const JobMode mode = *m_owedLoad;
+    m_owedLoad.reset();
+    StartJob(mode);
 }
 
 void DlgKM512SH::JobThreadProc(JobMode mode, int channel, const HeadSettings& settings)

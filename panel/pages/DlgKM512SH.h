@@ -5,7 +5,8 @@
 // Every operation that touches the settings file or the machine runs as the head parameter job on a worker:
 // Load (the tab shown or left), Load and read (Read, a change of channel) and Write. One job runs at a time;
 // the worker fills the fields on the user-interface thread, and a Write sends the copy of the fields taken
-// when it was asked for.
+// when it was asked for. A load asked for while a job runs is made when that job ends, for the channel chosen
+// then, so the page ends showing the chosen head; a Write pressed meanwhile writes nothing and says so.
 #pragma once
 
 #include "panel/machine/CHeadBoardLink.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 class DlgKM512SH : public CPanelPage {
     Q_OBJECT
@@ -91,6 +93,8 @@ public:
     void OnDestroy() override;
     // Shown or left, the page reloads the selected head's settings.
     void OnShowWindow(bool show) override;
+    // The page goes: a load still owed is not made.
+    void OnStopWorkers() override;
 
     // The page's own link to the head boards; the main dialog opens it for 8 heads right after the tab.
     CHeadBoardLink& HeadBoardLink() { return m_headBoardLink; }
@@ -116,9 +120,11 @@ public:
     bool JobBusy() const { return m_bBusy.load(); }
 
 private:
-    // Starts the head parameter job for the selected channel; nothing when the link is closed, the printer
-    // is not connected or a job of the page still runs.
+    // Starts the head parameter job for the selected channel; nothing when the link is closed or the printer
+    // is not connected. A load asked for while a job of the page runs is owed until that job ends.
     void StartJob(JobMode mode);
+    // The job ended (user-interface thread): makes the load owed, if any.
+    void StartOwedLoad();
     void JobThreadProc(JobMode mode, int channel, const HeadSettings& settings);
 
     // Reads the head's twelve keys and shows them (worker).
@@ -139,6 +145,8 @@ private:
     CHeadBoardLink m_headBoardLink;
     HeadSettings m_settings;
     std::atomic<bool> m_bBusy{false};
+    // The load asked for while a job ran (Load and read wins over Load); user-interface thread only.
+    std::optional<JobMode> m_owedLoad;
     // Set while the page writes several of its own fields, so their change handlers wait for the whole.
     bool m_bFilling = false;
 };

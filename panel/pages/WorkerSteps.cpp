@@ -20,6 +20,21 @@ bool BeginOneWorker(ui::Dialog& page, std::atomic<bool>& working, std::function<
     return true;
 }
 
+bool BeginOneWorker(ui::Dialog& page, std::atomic<bool>& working, std::function<void()> work,
+                    std::function<void()> ended)
+{
+    if (working.exchange(true))
+        return false;
+    page.BeginThread([&page, &working, work = std::move(work), ended = std::move(ended)] {
+        work();
+        page.RunOnUi([&] {
+            working.store(false);
+            ended();
+        });
+    });
+    return true;
+}
+
 int EngineOpenStep(std::atomic<int>& openResult)
 {
     const int result = EngineOpen();

@@ -16,6 +16,10 @@ class Dialog;
 // Starts `work` on a worker of `page` unless `working` says one of the page's runs; `working` is set while it
 // runs. False when nothing was started.
 bool BeginOneWorker(ui::Dialog& page, std::atomic<bool>& working, std::function<void()> work);
+// The same, but `working` is cleared on the user-interface thread and `ended` runs there right after: a start
+// that found the worker running can be made from `ended` with no moment in which it would be lost.
+bool BeginOneWorker(ui::Dialog& page, std::atomic<bool>& working, std::function<void()> work,
+                    std::function<void()> ended);
 
 // Opens the engine link and keeps the result in `openResult`: 1 ready, -7 no connection, anything else not
 // ready. Returns the result; only -7 owes no close.

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -524,6 +526,155 @@ TEST_F(HeadPageTest, WhileNotConnectedOrWithTheLinkClosedTheJobDoesNothing)
     EXPECT_EQ(status.load(), StatusConnected);
     EXPECT_EQ(Text(D::IDC_SETTING_PULSE_WIDTH), "");
     EXPECT_TRUE(Sent().empty());
+}
+
+// ---- a job held busy by a late answer, and what is asked of the page meanwhile
+
+class HeldHeadPageTest : public HeadPageTest {
+protected:
+    // Long enough for the test to act while the job waits; the engine's limit is far above it.
+    static constexpr int kHoldMs = 600;
+
+    // Heads 1 to 3 with settings and a temperature of their own, so a head shown or stored for another shows.
+    struct Head {
+        const char* pulseWidth;
+        const char* lVoltage;
+        const char* delay;
+        const char* temperature;
+        std::uint16_t ad;
+    };
+    static constexpr Head kHeads[4] = {
+        {},
+        {"111", "11", "41", "31", 601},
+        {"222", "12", "42", "32", 602},
+        {"333", "13", "43", "33", 603},
+    };
+    void SetUp() override
+    {
+        HeadPageTest::SetUp();
+        const auto u16 = [](const char* text) { return QString::fromLatin1(text).toStdU16String(); };
+        for (int h = 1; h <= 3; ++h) {
+            Store(h, u"HighPulseWidth", u16(kHeads[h].pulseWidth).c_str());
+            Store(h, u"DefaultLVoltage", u16(kHeads[h].lVoltage).c_str());
+            Store(h, u"HighPulseDelay", u16(kHeads[h].delay).c_str());
+            Store(h, u"ThermAdDegree", u16(kHeads[h].temperature).c_str());
+            sim->Model().SetTemperatureAd(h, kHeads[h].ad);
+        }
+    }
+
+    // Runs `start` with the printer answering the next EngineOpen late; returns once the job waits for it.
+    void StartHeld(const std::function<void()>& start)
+    {
+        sim->Model().ClearRecord();
+        sim->SetSwitches({.lateType = pr880::MsgType::Hello, .lateNth = 1, .lateMs = kHoldMs});
+        start();
+        ASSERT_TRUE(WaitFor([&] { return testsupport::CountOf(Record(), pr880::MsgType::Hello) == 1; }));
+    }
+
+    // The setting column and the machine's temperature are those of `head`, and the list shows it.
+    void ExpectShowing(int head)
+    {
+        SCOPED_TRACE(head);
+        const Head& h = kHeads[head];
+        EXPECT_EQ(page->GetCurSel(D::IDC_CHANNEL), head);
+        EXPECT_EQ(Text(D::IDC_SETTING_PULSE_WIDTH), h.pulseWidth);
+        EXPECT_EQ(Text(D::IDC_SETTING_L_VOLTAGE), std::string(h.lVoltage) + ".0");
+        EXPECT_EQ(Text(D::IDC_SETTING_PULSE_DELAY), h.delay);
+        EXPECT_EQ(Text(D::IDC_SETTING_TEMPERATURE), h.temperature);
+        EXPECT_EQ(Text(D::IDC_MACHINE_TEMPERATURE_AD), std::to_string(h.ad));
+        EXPECT_EQ(page->Settings().texts[D::HeadSettings::HighPulseWidth].toStdString(), h.pulseWidth);
+    }
+
+    // Register writes (latches included) sent since the record was cleared.
+    std::size_t RegisterWrites()
+    {
+        const std::vector<SentCommand> sent = Sent();
+        return static_cast<std::size_t>(
+            std::count_if(sent.begin(), sent.end(), [](const SentCommand& c) { return c.opcode == 0x212; }));
+    }
+};
+
+// The list moves before the status timer disables it: the page ends showing the channel chosen last, loaded
+// and read after the job that ran, and a Write then stores and sends that head's own settings.
+TEST_F(HeldHeadPageTest, AChannelChosenWhileALoadRunsIsLoadedWhenItEnds)
+{
+    struct Case {
+        std::vector<int> chosen;  // while the load of channel 1 waits for the printer
+        int shown;
+    };
+    const Case cases[] = {{{2}, 2}, {{2, 3}, 3}, {{3, 2}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        SetStatus(StatusConnected);
+        StartHeld([&] { Choose(D::IDC_CHANNEL, 1); });
+        EXPECT_EQ(status.load(), StatusHeadParamsLoading);
+        EXPECT_TRUE(page->JobBusy());
+        for (int channel : c.chosen)
+            Choose(D::IDC_CHANNEL, channel);
+        WaitIdle();
+        EXPECT_EQ(status.load(), StatusHeadParamsLoaded);
+        ExpectShowing(c.shown);
+        // The job that ran and one more for the latest choice.
+        EXPECT_EQ(testsupport::CountOf(Record(), pr880::MsgType::Hello), 2u);
+
+        sim->SetSwitches({});
+        Run(D::IDC_WRITE);
+        const Head& head = kHeads[c.shown];
+        EXPECT_EQ(Stored(c.shown, u"HighPulseWidth"), head.pulseWidth);
+        EXPECT_EQ(Stored(c.shown, u"ThermAdDegree"), head.temperature);
+        EXPECT_EQ(sim->Model().HeadRegister(c.shown, 0x06), std::stoi(head.pulseWidth));
+        EXPECT_EQ(sim->Model().HeadRegister(c.shown, 0x08), std::stoi(head.delay));
+        EXPECT_EQ(Stored(1, u"HighPulseWidth"), "111");
+    }
+}
+
+// A Write pressed while a job runs would take fields the job is about to replace: it stores and sends nothing
+// and says why, and the job goes on to its end.
+TEST_F(HeldHeadPageTest, AWriteWhileAJobRunsWritesNothingAndSaysSo)
+{
+    const char* const refused = "Head parameter job running: nothing written. Press Write again when it ends.";
+    // During a load: the list already shows channel 2, the fields still channel 1.
+    StartHeld([&] { Choose(D::IDC_CHANNEL, 1); });
+    Choose(D::IDC_CHANNEL, 2);
+    ui::test::ClearMessages();
+    Press(D::IDC_WRITE);
+    EXPECT_EQ(ui::test::LastMessage(), refused);
+    EXPECT_EQ(ui::test::LastBox().type, ui::MB_ICONWARNING);
+    WaitIdle();
+    ExpectShowing(2);
+    EXPECT_EQ(Stored(2, u"HighPulseWidth"), "222");
+    EXPECT_EQ(RegisterWrites(), 0u);
+
+    // During a Write of head 2: a second Write is refused, channel 3 chosen meanwhile is loaded after it.
+    Type(D::IDC_SETTING_PULSE_WIDTH, "250");
+    StartHeld([&] { Press(D::IDC_WRITE); });
+    EXPECT_EQ(status.load(), StatusParamJobBusy);
+    EXPECT_TRUE(page->JobBusy());
+    Choose(D::IDC_CHANNEL, 3);
+    Type(D::IDC_SETTING_PULSE_WIDTH, "260");
+    ui::test::ClearMessages();
+    Press(D::IDC_WRITE);
+    EXPECT_EQ(ui::test::LastMessage(), refused);
+    WaitIdle();
+    EXPECT_EQ(Stored(2, u"HighPulseWidth"), "250");
+    EXPECT_EQ(sim->Model().HeadRegister(2, 0x06), 250);
+    EXPECT_EQ(Stored(3, u"HighPulseWidth"), "333");
+    EXPECT_EQ(sim->Model().HeadRegister(3, 0x06), 0);
+    // One Write's nine latched registers, then the load and read of channel 3.
+    EXPECT_EQ(RegisterWrites(), 9u * 5u);
+    EXPECT_EQ(status.load(), StatusHeadParamsLoaded);
+    ExpectShowing(3);
+}
+
+// The page closing waits for the job that runs and makes none of the loads it still owes.
+TEST_F(HeldHeadPageTest, ClosingThePageWhileALoadIsOwedStartsNoOtherJob)
+{
+    StartHeld([&] { Choose(D::IDC_CHANNEL, 1); });
+    Choose(D::IDC_CHANNEL, 2);
+    page->DestroyWindow();
+    EXPECT_FALSE(page->WorkersRunning());
+    EXPECT_EQ(testsupport::CountOf(Record(), pr880::MsgType::Hello), 1u);
+    EXPECT_EQ(status.load(), StatusHeadParamsLoaded);
 }
 
 }  // namespace
