@@ -170,14 +170,22 @@ int PrintJob::BeginJobCopy()
     }
 
     // The print worker sends a line for every slot, zeros for an empty one; the print-and-cut worker
-    // sends the lines of the first six slots that have a file.
+    // sends the lines of the first six slots that have a file. A file sent whose rows cannot be read would
+    // print as a blank channel: the job is refused before it starts.
     std::vector<SeparationFile*> sent;
     for (int slot = 0; slot < (m_printCut ? PrintCutSlotCount : SlotLoopCount); ++slot) {
         SeparationFile* file = &m_slotFiles[static_cast<std::size_t>(slot)];
-        if (file->IsOpen())
+        if (file->IsOpen()) {
+            if (!file->ReadsRows()) {
+                const char* channel = (*channels)[static_cast<std::size_t>(slot)];
+                Refuse(QStringLiteral("Print refused: cannot read the rows of %1")
+                           .arg(SeparationFileName(QString(), m_source.jobName, channel)));
+                return 0;
+            }
             sent.push_back(file);
-        else if (!m_printCut)
+        } else if (!m_printCut) {
             sent.push_back(nullptr);
+        }
     }
     m_reader = std::make_unique<RasterRowReader>(sent, static_cast<std::size_t>(m_header.BytesPerLine),
                                                  static_cast<std::uint32_t>(m_header.LineCount));

@@ -34,7 +34,7 @@ bool RasterRowReader::Start()
     if (lines > 0) {
         // Overflow cannot happen: the ring is at most MaxRingRows rows of at most MaxSlots lines of a size
         // that was itself allocated (and rounded up to a cache line).
-        // Not cleared: every line is written whole before the worker sees it.
+        // Not cleared: ReadLine writes every byte of a line before the worker sees it.
         m_ringStorage.reset(
             new (std::nothrow) unsigned char[static_cast<std::size_t>(m_ringRows) * rowBytes + kCacheLine]);
         if (!m_ringStorage)

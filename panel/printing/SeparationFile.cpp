@@ -93,18 +93,26 @@ bool SeparationFile::PrepareLines(std::size_t lineBytes)
     return true;
 }
 
+bool SeparationFile::ReadsRows()
+{
+    if (!m_tif)
+        return false;
+    const std::unique_ptr<unsigned char[]> row(new (std::nothrow) unsigned char[m_scanlineSize]);
+    // The row is read again when the copy prints it: libtiff starts its strip afresh for that.
+    return row && TIFFReadScanline(m_tif, row.get(), 0, 0) >= 0;
+}
+
 void SeparationFile::ReadLine(std::uint32_t row, unsigned char* line)
 {
-    if (m_tif && m_scratch) {
-        if (TIFFReadScanline(m_tif, m_scratch.get(), row, 0) >= 0) {
-            std::memcpy(line, m_scratch.get(), m_lineBytes);
-            return;
-        }
-    } else if (m_tif && m_scanlineSize <= m_lineBytes) {
-        if (TIFFReadScanline(m_tif, line, row, 0) >= 0) {
-            std::memset(line + m_scanlineSize, 0, m_lineBytes - m_scanlineSize);
-            return;
-        }
-    }
+    // Cleared before every read: the fax decoders write only the bits of the row's pixels, so the rest of
+    // its last byte would keep what the line held before (another row's, or the previous job's, raster).
     std::memset(line, 0, m_lineBytes);
+    if (m_tif && m_scratch) {
+        if (TIFFReadScanline(m_tif, m_scratch.get(), row, 0) >= 0)
+            std::memcpy(line, m_scratch.get(), m_lineBytes);
+    } else if (m_tif && m_scanlineSize <= m_lineBytes) {
+        // A damaged row may be decoded in part before the decoder gives up.
+        if (TIFFReadScanline(m_tif, line, row, 0) < 0)
+            std::memset(line, 0, m_lineBytes);
+    }
 }

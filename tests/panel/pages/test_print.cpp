@@ -533,6 +533,147 @@ TEST_F(PrintTest, FilesOfOtherSizesGiveExactlyOneLineOfEachRow)
                 << "row " << row << " slot " << slot;
 }
 
+// The lines the printer got, in the order it got them.
+std::vector<std::vector<std::uint8_t>> LinesOf(const std::vector<printer::RecordedRequest>& record)
+{
+    std::vector<std::vector<std::uint8_t>> lines;
+    for (const auto& r : record)
+        if (r.type == MsgType::Line)
+            lines.push_back(r.bytes);
+    return lines;
+}
+
+// A random 1-bit raster as a fax decoder gives it back: the bits past the last pixel of a row are zeros.
+Raster FaxRaster(int width, int rows, unsigned seed)
+{
+    Raster raster = RandomRaster(width, rows, seed);
+    if (width % 8 != 0)
+        for (auto& row : raster.rows)
+            row.back() &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+    return raster;
+}
+
+// Fax-coded channel files, as wide as the job (1001 pixels: one pixel and seven bits of pad in the last
+// byte) and narrower (996: four pixels and four bits inside the job's width). The fax decoders write only the
+// bits of a row's pixels. Each file is read into lines full of ink, as the reader's ring holds what the
+// memory held before, and printed by both workers right after a job of the same size whose file is ink in
+// every bit: the lines, and the printer, get the file's raster with zeros beyond, line for line.
+TEST_F(PrintTest, FaxCodedFilesPrintOnlyTheirOwnBitsAfterAnInkedJob)
+{
+    constexpr int kWidth = 1001;
+    constexpr std::size_t kBytes = 126;
+    constexpr int kRows = 37;
+    struct Case {
+        const char* what;
+        TiffLayout layout;
+        int width;
+    };
+    const TiffLayout group3{.compression = COMPRESSION_CCITTFAX3};
+    const TiffLayout group3TwoD{.compression = COMPRESSION_CCITTFAX3, .group3Options = GROUP3OPT_2DENCODING};
+    const TiffLayout group4{.compression = COMPRESSION_CCITTFAX4};
+    const Case cases[] = {
+        {"Group 3, as wide as the job", group3, kWidth},         {"Group 3, narrower", group3, 996},
+        {"2-D Group 3, as wide as the job", group3TwoD, kWidth}, {"2-D Group 3, narrower", group3TwoD, 996},
+        {"Group 4, as wide as the job", group4, kWidth},         {"Group 4, narrower", group4, 996},
+    };
+    const Raster ink{kWidth, 1, std::vector<std::vector<std::uint8_t>>(kRows, std::vector<std::uint8_t>(kBytes, 0xFF))};
+    WriteTiff(Separation("ink", "K"), ink);
+    unsigned n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "fax" + std::to_string(++n);
+        const Raster raster = FaxRaster(c.width, kRows, 300 + n);
+        WriteTiff(Separation(name, "K"), raster, c.layout);
+        // The rows whose line is not the file's, as " row/slot".
+        auto wrongRows = [&](const std::vector<std::vector<std::uint8_t>>& lines, std::size_t perRow) {
+            std::string wrong;
+            for (int row = 0; row < kRows; ++row)
+                for (std::size_t slot = 0; slot < perRow; ++slot)
+                    if (lines[perRow * static_cast<std::size_t>(row) + slot] !=
+                        LineOf(slot == 0 ? &raster : nullptr, row, kBytes))
+                        wrong += " " + std::to_string(row) + "/" + std::to_string(slot);
+            return wrong;
+        };
+
+        SeparationFile file;
+        ASSERT_TRUE(file.Open(Q(Separation(name, "K"))));
+        ASSERT_TRUE(file.PrepareLines(kBytes));
+        std::vector<std::vector<std::uint8_t>> read(kRows, std::vector<std::uint8_t>(kBytes, 0xFF));
+        for (int row = 0; row < kRows; ++row)
+            file.ReadLine(static_cast<std::uint32_t>(row), read[static_cast<std::size_t>(row)].data());
+        file.Close();
+        EXPECT_EQ(wrongRows(read, 1), "") << "read into inked lines";
+
+        for (int jobType : {0, 1}) {
+            SCOPED_TRACE(jobType ? "print and cut" : "print");
+            MakeJob("ink", kWidth, kRows, "CMYK");
+            page->SetCurSel(CDlgJob::IDC_JOB_TYPE, jobType);
+            Press(CDlgJob::IDC_SEND_JOB);
+            WaitIdle();
+
+            MakeJob(name, kWidth, kRows, "CMYK");
+            page->SetCurSel(CDlgJob::IDC_JOB_TYPE, jobType);
+            sim->Model().ClearRecord();
+            Press(CDlgJob::IDC_SEND_JOB);
+            WaitIdle();
+            // The print worker sends the K line and seven lines of zeros per row, the print-and-cut worker
+            // the K line alone.
+            const std::size_t perRow = jobType == 0 ? 8 : 1;
+            const auto lines = LinesOf(Record());
+            ASSERT_EQ(lines.size(), perRow * kRows);
+            EXPECT_EQ(wrongRows(lines, perRow), "") << "printed";
+        }
+    }
+}
+
+// A channel file that opens but whose first row cannot be read, beside a readable one, with either worker:
+// the copy ends before its job starts, the status line names the file, the printer gets no job, and the page
+// is ready for the next Send Job, which prints the job once the file is readable.
+TEST_F(PrintTest, AFileWhoseRowsCannotBeReadIsRefusedBeforeTheJobStarts)
+{
+    struct Case {
+        const char* what;
+        TiffLayout layout;
+    };
+    const Case cases[] = {
+        {"tiled", {.tileSize = 32}},
+        {"LZW with a predictor on 1-bit samples", {.compression = COMPRESSION_LZW, .predictor = PREDICTOR_HORIZONTAL}},
+    };
+    const Raster k = RandomRaster(100, 5, 41);
+    const Raster c = RandomRaster(100, 5, 42);
+    int n = 0;
+    for (int jobType : {0, 1}) {
+        for (const Case& unreadable : cases) {
+            SCOPED_TRACE(std::string(unreadable.what) + (jobType ? ", print and cut" : ", print"));
+            const std::string name = "unreadable" + std::to_string(++n);
+            WriteTiff(Separation(name, "K"), k);
+            WriteTiff(Separation(name, "C"), c, unreadable.layout);
+            MakeJob(name, 100, 5, "CMYK");
+            page->SetCurSel(CDlgJob::IDC_JOB_TYPE, jobType);
+            sim->Model().ClearRecord();
+            const int jobs = sim->Model().JobCount();
+            Press(CDlgJob::IDC_SEND_JOB);
+            WaitIdle();
+            EXPECT_EQ(Sequence(Record()), "Hello");
+            EXPECT_EQ(sim->Model().JobCount(), jobs);
+            EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Print refused: cannot read the rows of " + name + ".C.tif");
+            EXPECT_EQ(status.load(), StatusCommandDone);
+            EXPECT_FALSE(page->PrintRunning());
+            SetStatus(status.load());
+            EXPECT_TRUE(page->IsItemEnabled(CDlgJob::IDC_SEND_JOB));
+            EXPECT_FALSE(page->IsItemEnabled(CDlgJob::IDC_JOB_STOP));
+
+            WriteTiff(Separation(name, "C"), c);
+            sim->Model().ClearRecord();
+            Press(CDlgJob::IDC_SEND_JOB);
+            WaitIdle();
+            EXPECT_EQ(Sequence(Record()), jobType == 0 ? "Hello Prepare Start Line*40 End"
+                                                       : "Hello Prepare Start Line*10 End Hello Prepare Cut");
+            EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Start Print");
+        }
+    }
+}
+
 // A FIFO in the place of one channel file and a device in that of another: the print neither waits on the
 // FIFO (a reader of it waits for a writer that never comes, and no Job Stop or closing of the page ends that)
 // nor reads the device; both slots send zeros, as for a missing file, and the file beside them prints.
