@@ -261,7 +261,10 @@ void FooButton::paintEvent(QPaintEvent*)
     const bool pressed = isDown();
     const bool offset = pressed && !m_bFrameless && !m_bLink;
 
-    painter.fillRect(r, Sys(COLOR_BTNFACE));
+    // A frameless picture button is see-through: around its picture and in the picture's transparent
+    // colour the dialog's face shows, whatever colour that is.
+    if (!m_bFrameless)
+        painter.fillRect(r, Sys(COLOR_BTNFACE));
 
     // File picture, centred at its own size.
     if (m_bFilePicture && !m_bmpFile.IsEmpty()) {

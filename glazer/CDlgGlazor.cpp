@@ -151,6 +151,8 @@ CDlgGlazor::CDlgGlazor(QWidget* parent) : ui::Dialog(kTemplate, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    // No sizing border: the window keeps the size its controls need.
+    SetFixedSizeWindow(true);
 
     OnClicked(IDC_BTN_ADD_IMAGE, &CDlgGlazor::OnBnClickedAddImage);
     OnClicked(IDC_BTN_CREATE_PATTERN, &CDlgGlazor::OnBnClickedCreatePattern);

@@ -24,12 +24,14 @@ const ui::Template kTemplate{CAboutDlg::IDD,
 CAboutDlg::CAboutDlg(QWidget* parent) : ui::Dialog(kTemplate, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetFixedSizeWindow(true);
 }
 
 bool CAboutDlg::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
-    setFixedSize(MapDialogUnits(DialogTemplate().width, DialogTemplate().height));
+    // The template's width, and as tall as its one line and OK.
+    resize(width(), minimumSizeHint().height());
     const QIcon icon = LoadResourceIcon(CTolvarMarksetDlg::IDR_MAINFRAME);
     setWindowIcon(icon);
     Item<QLabel>(IDC_ICON)->setPixmap(icon.pixmap(32, 32));

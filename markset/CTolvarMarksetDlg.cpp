@@ -22,29 +22,25 @@ using D = CTolvarMarksetDlg;
 
 namespace {
 
-// Dialog 102. The arrows picture fills the left of the dialog: the X field and its steps lie right of it,
-// level with the upward arrow, and the Y field and its steps lie in the picture's empty part at its left,
-// right above the leftward arrow; OK sits at the bottom right, level with the origin.
+// Dialog 102. The arrows picture fills the top left of the dialog: the X field and its steps lie right of
+// it, level with the upward arrow, and the Y field and its steps under it at its left, under the leftward
+// arrow's head; OK sits at the bottom right, level with the Y field.
 const ui::Template kTemplate{
     D::IDD,
     "Test Pattern Position",
     173,
     97,
     {
-        {D::IDC_PICTURE, Kind::PushButton, "", 0, {0, 0, 4, 3}, 0, ui::make<FooButton>},
+        {D::IDC_PICTURE, Kind::PushButton, "", 0, {0, 0, 3, 3}, 0, ui::make<FooButton>},
         {D::IDC_EDT_POS_X, Kind::Edit, "", ui::RightText, {0, 3, 1, 2}},
         {D::IDC_BTN_X_PLUS, Kind::PushButton, "+", 0, {1, 3}, 0, ui::make<FooButton>},
         {D::IDC_BTN_X_MINUS, Kind::PushButton, "-", 0, {1, 4}, 0, ui::make<FooButton>},
-        {D::IDC_EDT_POS_Y, Kind::Edit, "", ui::RightText, {2, 0}},
-        {D::IDC_BTN_Y_PLUS, Kind::PushButton, "+", 0, {2, 1}, 0, ui::make<FooButton>},
-        {D::IDC_BTN_Y_MINUS, Kind::PushButton, "-", 0, {2, 2}, 0, ui::make<FooButton>},
+        {D::IDC_EDT_POS_Y, Kind::Edit, "", ui::RightText, {3, 0}},
+        {D::IDC_BTN_Y_PLUS, Kind::PushButton, "+", 0, {3, 1}, 0, ui::make<FooButton>},
+        {D::IDC_BTN_Y_MINUS, Kind::PushButton, "-", 0, {3, 2}, 0, ui::make<FooButton>},
         {ui::IDOK, Kind::PushButton, "OK", 0, {3, 3, 1, 2}, 0, ui::make<FooButton>},
     },
 };
-
-// The part of the arrows picture that neither arrow touches between them: columns 0 to 130 (left of the
-// upward arrow's shaft) and rows 30 to 115 (below its head, above the leftward arrow's head).
-const QRect kArrowsEmptyPart(0, 30, 131, 86);
 
 // The widest position a field shows: the print area's three whole digits and the host's two decimals.
 const QString kWidestPosition = QStringLiteral("000.00");
@@ -71,6 +67,9 @@ CTolvarMarksetDlg::CTolvarMarksetDlg(QWidget* parent) : ui::Dialog(kTemplate, pa
     // A caption bar with the window menu and the close box, no minimise box; always on top.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
+    // No sizing border: the window keeps the size it is shown at, the template's or, where the picture and
+    // the row under it need more, theirs.
+    SetFixedSizeWindow(true);
 
     OnClicked(IDC_BTN_X_PLUS, &CTolvarMarksetDlg::OnBnClickedXPlus);
     OnClicked(IDC_BTN_X_MINUS, &CTolvarMarksetDlg::OnBnClickedXMinus);
@@ -146,8 +145,7 @@ void CTolvarMarksetDlg::LayOut()
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (!grid)
         return;
-    // The window keeps its 173 x 97 dialog units; margins and spacing in dialog units, as in a template.
-    setFixedSize(MapDialogUnits(DialogTemplate().width, DialogTemplate().height));
+    // Margins and spacing in dialog units, as in a template.
     const QSize margin = MapDialogUnits(4, 4);
     grid->setContentsMargins(margin.width(), margin.height(), margin.width(), margin.height());
     const int spacing = MapDialogUnits(4, 0).width();
@@ -164,23 +162,19 @@ void CTolvarMarksetDlg::LayOut()
     Button(ui::IDOK)->setFixedWidth(2 * step.width() + spacing);
 
     // Both fields as wide as their widest position: three whole digits (the print area is 508 by 600) and
-    // the two decimals the host writes. So the Y field and its steps fit in the picture's empty part, and
-    // the Y row lies right above the leftward arrow: the last row keeps the arrow's band free. Both keep
-    // half a spacing clear of the arrows.
-    const int clearance = spacing / 2;
+    // the two decimals the host writes.
     for (int id : {IDC_EDT_POS_X, IDC_EDT_POS_Y})
         SizeEditToText(id, kWidestPosition);
     grid->setAlignment(GetDlgItem(IDC_EDT_POS_X), Qt::AlignLeft);
-    grid->setRowMinimumHeight(3, arrows.height() - (kArrowsEmptyPart.bottom() + 1) - spacing + clearance);
 
-    // What the picture's height leaves over goes to the X steps' row (they keep to its top), and what its
-    // width leaves over to the Y minus step's column (it keeps to its left).
+    // The X field and its steps keep to the top, next to the upward arrow's head: what the picture's height
+    // leaves over goes to the empty row below them. The Y field and its steps keep together at the
+    // picture's left: what its width leaves over goes to the Y minus step's column.
     grid->setAlignment(Button(IDC_BTN_X_PLUS), Qt::AlignTop);
     grid->setAlignment(Button(IDC_BTN_X_MINUS), Qt::AlignTop);
+    grid->setRowStretch(2, 1);
     grid->setAlignment(Button(IDC_BTN_Y_MINUS), Qt::AlignLeft);
-    // The room left over collects after the last row and column.
-    grid->setRowStretch(4, 1);
-    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 void CTolvarMarksetDlg::CenterOnScreen()

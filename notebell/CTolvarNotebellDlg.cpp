@@ -54,6 +54,8 @@ QIcon ProgramIcon()
 CTolvarNotebellDlg::CTolvarNotebellDlg(QWidget* parent) : ui::Dialog(kTemplate, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // No sizing border: neither resized nor maximised.
+    SetFixedSizeWindow(true);
 }
 
 CTolvarNotebellDlg::~CTolvarNotebellDlg() { DestroyWindow(); }

@@ -27,7 +27,11 @@ const char* const kBadNameText =
 
 }  // namespace
 
-CDlgAddMedia::CDlgAddMedia(QWidget* parent) : ui::Dialog(kTemplate, parent) {}
+CDlgAddMedia::CDlgAddMedia(QWidget* parent) : ui::Dialog(kTemplate, parent)
+{
+    // No sizing border: the window keeps its size.
+    SetFixedSizeWindow(true);
+}
 
 bool CDlgAddMedia::OnInitDialog()
 {

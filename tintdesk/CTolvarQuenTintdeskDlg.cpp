@@ -34,6 +34,8 @@ CTolvarQuenTintdeskDlg::CTolvarQuenTintdeskDlg(QWidget* parent) : ui::Dialog(kTe
 {
     // A caption bar without window menu, close box or minimise box: the dialog ends by Save or Cancel.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // No sizing border: the window keeps the size its page needs.
+    SetFixedSizeWindow(true);
     OnClicked(IDC_SAVE, &D::OnBnClickedSave);
     OnClicked(IDC_CANCEL, &D::OnBnClickedCancel);
 }

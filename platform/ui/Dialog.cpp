@@ -995,6 +995,16 @@ void Dialog::Dispatch(int id, Notify code)
 
 bool Dialog::event(QEvent* event)
 {
+    // A window without a sizing border takes the size it is shown at for good, and leaves a maximised or
+    // full-screen state that the window manager gives it anyway.
+    if (m_fixedSize && isWindow()) {
+        constexpr Qt::WindowStates kSized = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (event->type() == QEvent::Show)
+            setFixedSize(size());
+        else if (event->type() == QEvent::WindowStateChange && (windowState() & kSized))
+            QMetaObject::invokeMethod(
+                this, [this, kSized] { setWindowState(windowState() & ~kSized); }, Qt::QueuedConnection);
+    }
     const bool handled = QDialog::event(event);
     // Start-up measurement: with TOLVAR_REPORT_FIRST_FRAME set, a program reports its first drawn frame
     // on standard output and ends there. The variable is looked up once, not at every repaint.

@@ -74,6 +74,10 @@ public:
     // dialog first, then those inside it) and hides the window. An owner calls it before its members go.
     void DestroyWindow();
     bool IsCreated() const { return m_created; }
+    // A window without a sizing border: from its first showing it keeps the size it was shown at (the
+    // template's, or more where its controls need more) and can be neither resized nor maximised. Set
+    // before the window is shown.
+    void SetFixedSizeWindow(bool fixed) { m_fixedSize = fixed; }
     // The code EndDialog was called with; -1 while the dialog has not ended.
     int Result() const { return m_endResult; }
 
@@ -233,6 +237,7 @@ private:
     bool m_created = false;
     bool m_running = false;
     bool m_destroyed = false;
+    bool m_fixedSize = false;
     int m_endResult = -1;
     std::map<int, QWidget*> m_items;
     std::multimap<std::pair<int, int>, std::function<void()>> m_handlers;

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"
 #include "platform/ui/UpDown.h"
+#include "tests/support/FixedSize.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFit.h"
 
@@ -190,6 +191,22 @@ TEST_F(GlazerDialog, EveryTextFitsItsControlWithTheWidestValues)
     ASSERT_EQ(d.GetDlgItemText(D::IDC_EDT_SUGGEST_W), "20000");
     const auto cuts = testsupport::FindCutTexts(d);
     EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+}
+
+// A caption bar with the window menu, the close box and the minimise box, and no sizing border: the window
+// is at least the template's size and keeps the size it is shown at.
+TEST_F(GlazerDialog, TheWindowHasItsBoxesAndKeepsItsSize)
+{
+    D& d = NewDialog();
+    EXPECT_EQ(d.windowTitle(), "TolvarGlazer");
+    const Qt::WindowFlags flags = d.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    const QSize templateSize = d.MapDialogUnits(311, 166);
+    EXPECT_GE(d.width(), templateSize.width());
+    EXPECT_GE(d.height(), templateSize.height());
+    testsupport::ExpectKeepsItsSize(d);
 }
 
 TEST_F(GlazerDialog, SuggestPixelSizeIsTheNextMultipleOfEight)

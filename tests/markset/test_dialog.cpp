@@ -1,9 +1,10 @@
 // The positioner's dialog as it stands in the installed layout: its caption and size, its icon, the window
-// it is, the pictures its step buttons and its origin picture show, where its fields lie on the picture,
+// it is, the pictures its step buttons and its origin picture show, where its fields lie beside the picture,
 // that every text fits its control, and the about box in its context menu.
 #include "kits/ResourceBitmaps.h"
 #include "markset/CAboutDlg.h"
 #include "tests/markset/MarksetFixture.h"
+#include "tests/support/FixedSize.h"
 #include "tests/support/RenderWidget.h"
 #include "tests/support/TextFit.h"
 
@@ -11,11 +12,15 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -27,12 +32,15 @@ bool IsRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80; }
 bool IsBlack(QRgb c) { return qRed(c) < 50 && qGreen(c) < 50 && qBlue(c) < 50; }
 bool IsBlue(QRgb c) { return qBlue(c) > 120 && qRed(c) < 80 && qGreen(c) < 120; }
 
+// The template's width, and as tall as the picture and the row under it need; the window keeps that size.
 TEST_F(MarksetDialog, HasItsCaptionSizeAndIconAndStaysOnTopWithoutMinimiseBox)
 {
     D& dlg = NewDialog();
     EXPECT_EQ(dlg.windowTitle(), "Test Pattern Position");
-    EXPECT_EQ(dlg.size(), dlg.MapDialogUnits(173, 97));
-    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()) << "the window keeps its size";
+    const QSize templateSize = dlg.MapDialogUnits(173, 97);
+    EXPECT_EQ(dlg.width(), templateSize.width());
+    EXPECT_GE(dlg.height(), templateSize.height());
+    testsupport::ExpectKeepsItsSize(dlg);
     const Qt::WindowFlags flags = dlg.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -85,9 +93,10 @@ TEST_F(MarksetDialog, PicturesShowTheirSignsAndArrowsOnTheSeeThroughColour)
     }
 }
 
-// The picture fills the left of the window whole; the X field lies right of it, level with the upward
-// arrow's head, the Y field at its left above the leftward arrow, and no control covers either arrow.
-TEST_F(MarksetDialog, TheFieldsLieBesideTheirArrowsAndLeaveThemWhole)
+// The picture stands whole at the top left. The X field lies right of it, level with the upward arrow's
+// head; the Y field and its steps lie in one row under the picture's bottom edge, the field at its left
+// under the leftward arrow's head; no control covers the picture or another control.
+TEST_F(MarksetDialog, TheFieldsLieBesideTheirArrowsAndLeaveThePictureWhole)
 {
     D& dlg = NewDialog();
     const QRect window = dlg.rect();
@@ -97,30 +106,41 @@ TEST_F(MarksetDialog, TheFieldsLieBesideTheirArrowsAndLeaveThemWhole)
     EXPECT_TRUE(window.contains(picture));
 
     const QRect x = dlg.GetDlgItem(D::IDC_EDT_POS_X)->geometry();
-    const QRect y = dlg.GetDlgItem(D::IDC_EDT_POS_Y)->geometry();
     EXPECT_GT(x.left(), picture.right());
     EXPECT_LT(x.top() - picture.top(), 29) << "level with the upward arrow's head (rows 4 to 29)";
-    EXPECT_EQ(y.left(), picture.left());
-    EXPECT_GT(y.bottom() - picture.top(), 90) << "right above the leftward arrow (its head from row 116)";
+
+    const QRect y = dlg.GetDlgItem(D::IDC_EDT_POS_Y)->geometry();
+    EXPECT_LE(y.left() - picture.left(), 4) << "under the leftward arrow's head (columns 4 to 29)";
+    EXPECT_LT(y.center().x(), picture.center().x());
+    for (int id : {D::IDC_EDT_POS_Y, D::IDC_BTN_Y_PLUS, D::IDC_BTN_Y_MINUS}) {
+        const QRect r = dlg.GetDlgItem(id)->geometry();
+        EXPECT_GT(r.top(), picture.bottom()) << id << " under the picture";
+        EXPECT_LE(r.right(), picture.right()) << id << " within the picture's width";
+        EXPECT_LE(std::abs(r.center().y() - y.center().y()), 1) << id << " level with the Y field";
+    }
+    EXPECT_LT(y.right(), dlg.GetDlgItem(D::IDC_BTN_Y_PLUS)->geometry().left());
+    EXPECT_LT(dlg.GetDlgItem(D::IDC_BTN_Y_PLUS)->geometry().right(), dlg.GetDlgItem(D::IDC_BTN_Y_MINUS)->x());
 
     const int ids[] = {D::IDC_EDT_POS_X,   D::IDC_BTN_X_PLUS, D::IDC_BTN_X_MINUS, D::IDC_EDT_POS_Y, D::IDC_BTN_Y_PLUS,
                        D::IDC_BTN_Y_MINUS, ui::IDOK};
     for (int id : ids) {
         const QRect r = dlg.GetDlgItem(id)->geometry();
         EXPECT_TRUE(window.contains(r)) << id;
+        EXPECT_FALSE(r.intersects(picture)) << id << " covers the picture";
         for (int other : ids)
             EXPECT_TRUE(other == id || !r.intersects(dlg.GetDlgItem(other)->geometry())) << id << " and " << other;
-        const QRect over = r.intersected(picture).translated(-picture.topLeft());
-        for (int py = over.top(); py <= over.bottom(); ++py)
-            for (int px = over.left(); px <= over.right(); ++px)
-                ASSERT_TRUE(IsMagenta(arrows.pixel(px, py))) << id << " covers the arrows at " << px << "," << py;
     }
 
-    // Drawn, the arrows show through the see-through colour and every step shows its sign.
+    // Drawn, the arrows show, the picture's see-through colour shows the dialog's face, and every step
+    // shows its sign.
     const QImage shown = testsupport::RenderWidget(dlg);
+    const QRgb face = dlg.palette().color(QPalette::Window).rgb();
+    ASSERT_NE(QColor(face), ToQColor(GetSysColor(COLOR_BTNFACE))) << "the face tells a button's own grey apart";
     EXPECT_TRUE(IsRed(shown.pixel(picture.topLeft() + QPoint(134, 60))));
     EXPECT_TRUE(IsRed(shown.pixel(picture.topLeft() + QPoint(15, 127))));
-    EXPECT_FALSE(IsMagenta(shown.pixel(picture.topLeft() + QPoint(60, 60))));
+    for (const QPoint p : {QPoint(60, 60), QPoint(4, 4), QPoint(150, 146)})
+        EXPECT_EQ(shown.pixel(picture.topLeft() + p), face)
+            << p.x() << "," << p.y() << ": " << std::hex << shown.pixel(picture.topLeft() + p);
     for (int id : {D::IDC_BTN_X_PLUS, D::IDC_BTN_X_MINUS, D::IDC_BTN_Y_PLUS, D::IDC_BTN_Y_MINUS}) {
         const QRect b = dlg.GetDlgItem(id)->geometry();
         EXPECT_TRUE(IsBlue(shown.pixel(b.center()))) << id;
@@ -142,6 +162,21 @@ TEST_F(MarksetDialog, EveryTextFitsItsControlWithTheWidestPositions)
     ASSERT_EQ(dlg.GetDlgItemText(D::IDC_EDT_POS_Y), "449.75");
     const auto cuts = testsupport::FindCutTexts(dlg);
     EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+}
+
+// The template's width, and no taller than its one row of icon, line and OK with the margins around it.
+TEST_F(MarksetDialog, TheAboutBoxIsAsTallAsItsLineAndOk)
+{
+    CAboutDlg about;
+    about.CreateModeless();
+    testsupport::SettleLayout();
+    EXPECT_EQ(about.width(), about.MapDialogUnits(235, 55).width());
+    int lowest = 0;
+    for (int id : {static_cast<int>(CAboutDlg::IDC_ICON), static_cast<int>(CAboutDlg::IDC_VERSION), ui::IDOK})
+        lowest = std::max(lowest, about.GetDlgItem(id)->geometry().bottom());
+    EXPECT_LE(about.height() - 1 - lowest, about.layout()->contentsMargins().bottom());
+    testsupport::ExpectKeepsItsSize(about);
+    about.DestroyWindow();
 }
 
 TEST_F(MarksetDialog, TheContextMenuOffersTheAboutBox)

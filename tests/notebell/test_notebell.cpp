@@ -2,6 +2,7 @@
 #include "notebell/CTolvarNotebellDlg.h"
 #include "platform/ui/UiThread.h"
 #include "platform/winmsg.h"
+#include "tests/support/FixedSize.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFit.h"
 
@@ -85,8 +86,9 @@ TEST_F(NotebellTest, TextCodesSetTheirFieldsAndTheRepeatLineFollowsCodes40And41)
     dlg.DestroyWindow();
 }
 
-// 100 x 41 dialog units whichever lines show: hiding and showing the repeat line moves nothing, and every
-// label shows whole. The popup's texts are fixed English texts, the same in every language.
+// 100 x 41 dialog units whichever lines show: hiding and showing the repeat line moves nothing, every label
+// shows whole, and the window can be neither resized nor maximised. The popup's texts are fixed English
+// texts, the same in every language.
 TEST_F(NotebellTest, TheWindowKeepsItsSizeAndItsLabelsFit)
 {
     CTolvarNotebellDlg dlg;
@@ -113,6 +115,7 @@ TEST_F(NotebellTest, TheWindowKeepsItsSizeAndItsLabelsFit)
     }
     cuts = testsupport::FindCutTexts(dlg);
     EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+    testsupport::ExpectKeepsItsSize(dlg);
     dlg.DestroyWindow();
 }
 

@@ -4,6 +4,7 @@
 #include "common/FooButton.h"
 #include "kits/CTabCtrlSSL.h"
 #include "kits/ResourceBitmaps.h"
+#include "tests/support/FixedSize.h"
 #include "tests/tintdesk/JobHost.h"
 #include "tests/tintdesk/TintdeskFixture.h"
 #include "tintdesk/CTolvarQuenTintdeskApp.h"
@@ -29,6 +30,7 @@ protected:
     }
 };
 
+// No window menu, close box or minimise box, and no sizing border: the window keeps the size its page needs.
 TEST_F(TintdeskDialog, ShowsItsPageInAWindowWithoutMenuCloseOrMinimiseBox)
 {
     const struct {
@@ -44,6 +46,7 @@ TEST_F(TintdeskDialog, ShowsItsPageInAWindowWithoutMenuCloseOrMinimiseBox)
         const Qt::WindowFlags flags = dlg->windowFlags();
         EXPECT_TRUE(flags & Qt::WindowTitleHint);
         EXPECT_FALSE(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint));
+        testsupport::ExpectKeepsItsSize(*dlg);
         ASSERT_EQ(dlg->Tab()->count(), 1);
         EXPECT_EQ(dlg->Tab()->tabText(0), c.title);
         EXPECT_EQ(dlg->Tab()->widget(0), c.show == 1 ? static_cast<QWidget*>(&dlg->SpotVarnishPage())

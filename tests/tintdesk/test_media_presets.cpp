@@ -3,6 +3,7 @@
 // saving and deleting.
 #include "platform/files.h"
 #include "platform/ui/DataExchange.h"
+#include "tests/support/FixedSize.h"
 #include "tests/tintdesk/TintdeskFixture.h"
 #include "tintdesk/CDlgAddMedia.h"
 #include "tintdesk/CSpotPage.h"
@@ -262,6 +263,21 @@ TEST_F(MediaPresets, ARefusedNameWritesNothingOutsideTheFolder)
     EXPECT_FALSE(fs::exists(folder / "UserData/MediaType/escape.ini"));
     EXPECT_FALSE(fs::exists(Presets() / ".ini"));
     EXPECT_EQ(page->MediaList(), QStringList{"Default.ini"});
+}
+
+// As "Add.." opens it: a window without a sizing border.
+TEST_F(MediaPresets, TheAddMediaDialogKeepsItsSize)
+{
+    Preset("Default.ini", 0);
+    Start();
+    bool opened = false;
+    AnswerAddMedia([&](CDlgAddMedia& dlg) {
+        opened = true;
+        testsupport::ExpectKeepsItsSize(dlg);
+        dlg.Item<QAbstractButton>(ui::IDCANCEL)->click();
+    });
+    ChooseAdd();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(MediaPresets, SaveSettingsOverwritesTheChosenPresetAndSaysWhenItCannot)
