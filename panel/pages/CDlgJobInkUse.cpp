@@ -23,8 +23,8 @@ const ui::Template kTemplate{
     440,
     280,
     {
-        {CDlgJobInkUse::IDC_LABEL_CC, Kind::Label, "CC :", 0, {0, 1}},
-        {CDlgJobInkUse::IDC_LABEL_PRICE, Kind::Label, "Price / L :", 0, {0, 2}},
+        {CDlgJobInkUse::IDC_LABEL_CC, Kind::Label, "CC :", ui::Header, {0, 1}},
+        {CDlgJobInkUse::IDC_LABEL_PRICE, Kind::Label, "Price / L :", ui::Header, {0, 2}},
         {-1, Kind::Label, "K", 0, {1, 0}},
         {CDlgJobInkUse::IDC_INK_K, Kind::Edit, "", ui::ReadOnly, {1, 1}},
         {CDlgJobInkUse::IDC_PRICE_K, Kind::Edit, "", 0, {1, 2}},

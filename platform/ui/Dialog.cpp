@@ -6,6 +6,7 @@
 #include "platform/ui/UpDown.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -73,6 +74,9 @@ bool IsLabel(const Control& c)
 {
     return c.kind == Kind::Label || c.kind == Kind::LabelRight || c.kind == Kind::LabelCenter;
 }
+
+// A label that heads the column below it: a centred label, or one flagged as a header.
+bool IsHeader(const Control& c) { return c.kind == Kind::LabelCenter || (IsLabel(c) && (c.flags & Header)); }
 
 // Whether a control's cells end in its grid's last column.
 bool InLastColumn(const Control& c, const GridExtent& extent)
@@ -201,11 +205,12 @@ void SetUpDownBuddy(QWidget* w, QWidget* previous)
 
 // The last-column rule: a label in the last column (a status line, a value shown at run time) takes the width
 // of its cells, so that a longer text never widens the grid; without a border it runs on to the window's edge,
-// as does a tab control. Returns the columns the control spans.
+// as does a tab control. A header is not such a label: it spans exactly the column it heads. Returns the
+// columns the control spans.
 int ApplyLastColumnRule(const Control& c, QWidget* w, const GridExtent& extent)
 {
     int colSpan = c.place.colSpan;
-    if (InLastColumn(c, extent)) {
+    if (InLastColumn(c, extent) && !IsHeader(c)) {
         if (IsLabel(c)) {
             w->setMinimumWidth(w->sizeHint().width());
             w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
@@ -216,11 +221,62 @@ int ApplyLastColumnRule(const Control& c, QWidget* w, const GridExtent& extent)
     return colSpan;
 }
 
-// Puts a control in its cells of `layout`, its column span after the last-column rule.
-void PlaceInGrid(const Control& c, QWidget* w, QGridLayout* layout, const GridExtent& extent)
+// A control's cells in its grid; an up-down attached to its buddy shares the buddy's entry.
+struct GridEntry {
+    QGridLayout* grid = nullptr;
+    QWidget* widget = nullptr;
+    QBoxLayout* pair = nullptr;  // the buddy and its up-down side by side, in the cells of both
+    Place place;                 // the column span after the last-column rule
+    bool centredHeader = false;
+};
+
+// A control's entry, its column span after the last-column rule.
+GridEntry EntryOf(const Control& c, QWidget* w, QGridLayout* grid, const GridExtent& extent)
 {
-    const int colSpan = ApplyLastColumnRule(c, w, extent);
-    layout->addWidget(w, c.place.row, c.place.col, c.place.rowSpan, colSpan);
+    GridEntry entry{grid, w, nullptr, c.place, c.kind == Kind::LabelCenter};
+    entry.place.colSpan = ApplyLastColumnRule(c, w, extent);
+    return entry;
+}
+
+// An up-down control stands against its buddy's right edge, as the classic control aligned right of its
+// buddy does: the two share the cells of both, side by side with no gap, and as one control they keep the
+// buddy's place at the left of those cells. Only an up-down in the cells right after its buddy's, in the
+// same rows of the same grid, is attached; another keeps cells of its own. Returns whether it was attached.
+bool AttachToBuddy(GridEntry& buddy, const GridEntry& upDown)
+{
+    const Place& b = buddy.place;
+    const Place& u = upDown.place;
+    if (buddy.pair || buddy.grid != upDown.grid || b.row != u.row || b.rowSpan != u.rowSpan ||
+        b.col + b.colSpan != u.col)
+        return false;
+    buddy.grid->removeWidget(buddy.widget);
+    buddy.pair = new QHBoxLayout;
+    buddy.pair->setContentsMargins(0, 0, 0, 0);
+    buddy.pair->setSpacing(0);
+    buddy.place.colSpan += u.colSpan;
+    buddy.grid->addLayout(buddy.pair, b.row, b.col, b.rowSpan, buddy.place.colSpan, Qt::AlignLeft);
+    buddy.pair->addWidget(buddy.widget);
+    buddy.pair->addWidget(upDown.widget);
+    return true;
+}
+
+// A control below a centred header, in exactly the columns it heads, stands centred in them, so that the
+// header stands centred over it however wide other rows make those columns.
+void CentreUnderHeaders(const std::vector<GridEntry>& entries)
+{
+    for (const GridEntry& header : entries) {
+        if (!header.centredHeader)
+            continue;
+        for (const GridEntry& e : entries) {
+            if (e.centredHeader || e.grid != header.grid || e.place.row < header.place.row + header.place.rowSpan ||
+                e.place.col != header.place.col || e.place.colSpan != header.place.colSpan)
+                continue;
+            if (e.pair)
+                e.grid->setAlignment(e.pair, Qt::AlignHCenter);
+            else
+                e.grid->setAlignment(e.widget, Qt::AlignHCenter);
+        }
+    }
 }
 
 }  // namespace
@@ -288,6 +344,7 @@ void Dialog::AddControls(Grids& grids)
 {
     QButtonGroup* radioGroup = nullptr;
     QWidget* previous = nullptr;  // the control placed before this one
+    std::vector<GridEntry> entries;
     for (const Control& c : m_template.controls) {
         const GridPlace place = PlaceOf(c, grids);
         QWidget* w = CreateControl(c, place.parent);
@@ -297,9 +354,16 @@ void Dialog::AddControls(Grids& grids)
         SetUpDownBuddy(w, previous);
         ConnectNotifications(c.id, w);
         SetTextAndState(c, w);
-        PlaceInGrid(c, w, place.layout, grids.extents[place.key]);
+        const GridEntry entry = EntryOf(c, w, place.layout, grids.extents[place.key]);
+        const bool attached = c.kind == Kind::UpDown && previous && entries.back().widget == previous &&
+                              AttachToBuddy(entries.back(), entry);
+        if (!attached) {
+            entry.grid->addWidget(w, entry.place.row, entry.place.col, entry.place.rowSpan, entry.place.colSpan);
+            entries.push_back(entry);
+        }
         previous = w;
     }
+    CentreUnderHeaders(entries);
 }
 
 Dialog::GridPlace Dialog::PlaceOf(const Control& c, const Grids& grids)

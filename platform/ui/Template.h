@@ -28,7 +28,7 @@ enum class Kind {
     GroupBox,   // a frame with a title; other rows can lie in it (Control::group)
     Tab,        // a tab control; pages are added to it at run time
     IpAddress,  // dotted IPv4 address field
-    UpDown,     // up-down arrows (range, position, delta notifications)
+    UpDown,     // up-down arrows (range, position, delta notifications), attached to the control before it
     TrackBar,   // slider
     Progress,   // progress bar
     ListView,   // report-style list with columns
@@ -41,9 +41,10 @@ enum Flag : unsigned {
     Number = 1u << 3,      // edit that takes digits only
     Group = 1u << 4,       // starts a new radio group
     Border = 1u << 5,      // static with a border
-    Vertical = 1u << 6,    // vertical track bar or up-down
+    Vertical = 1u << 6,    // vertical track bar
     CenterText = 1u << 7,  // edit whose text is centred
     RightText = 1u << 8,   // edit whose text is right-aligned
+    Header = 1u << 9,      // label that heads the column below it (a centred label always does)
 };
 
 // A cell range of a grid: row, column and how many of each the control spans.

@@ -179,7 +179,8 @@ TEST_F(GlazerDialog, SizeRulesBetweenPercentAndPixelFields)
 }
 
 // The fields at their widest: a picture 124 pixels wide made 20000 pixels wide, proportionally. The
-// dialog's texts are fixed English texts, the same in every language.
+// dialog's texts are fixed English texts, the same in every language. "Suggestion" stands over its fields
+// and the up-down controls against theirs.
 TEST_F(GlazerDialog, EveryTextFitsItsControlWithTheWidestValues)
 {
     D& d = NewDialog();
@@ -191,6 +192,10 @@ TEST_F(GlazerDialog, EveryTextFitsItsControlWithTheWidestValues)
     ASSERT_EQ(d.GetDlgItemText(D::IDC_EDT_SUGGEST_W), "20000");
     const auto cuts = testsupport::FindCutTexts(d);
     EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+    const auto headers = testsupport::FindOffCentreHeaders(d);
+    EXPECT_TRUE(headers.empty()) << testsupport::Describe(headers).toStdString();
+    const auto upDowns = testsupport::FindDetachedUpDowns(d);
+    EXPECT_TRUE(upDowns.empty()) << testsupport::Describe(upDowns).toStdString();
 }
 
 // A caption bar with the window menu, the close box and the minimise box, and no sizing border: the window

@@ -1,5 +1,6 @@
 // Every text of the panel fits its control: the main dialog with every page switched on, each tab in turn,
 // in English, German and Traditional Chinese, at the size the window opens with and shrunk to its smallest.
+// The column headers stand over their columns and the up-down controls against their fields.
 #include "kits/CTabCtrlSSL.h"
 #include "panel/CDlgQuen.h"
 #include "platform/profile.h"
@@ -26,6 +27,10 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         ASSERT_EQ(dlg.TabControl()->count(), 12);
         auto cuts = testsupport::FindCutTexts(dlg);
         EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+        const auto headers = testsupport::FindOffCentreHeaders(dlg);
+        EXPECT_TRUE(headers.empty()) << testsupport::Describe(headers).toStdString();
+        const auto upDowns = testsupport::FindDetachedUpDowns(dlg);
+        EXPECT_TRUE(upDowns.empty()) << testsupport::Describe(upDowns).toStdString();
 
         // The job page with the texts a job file brings: the quality list refilled with its fixed texts,
         // the largest resolution and image size.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -247,6 +248,25 @@ TEST_F(DialogTest, UpDownAsksItsOwnerBeforeEachStepAndStaysInRange)
     QTest::keyClick(d.Item<QLineEdit>(1011), Qt::Key_Up);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[3], std::make_pair(2, +1));
+
+    // A click on the upper arrow steps up, on the lower one down; an arrow held down steps again and again
+    // until it is let go.
+    seen.clear();
+    const QPoint up(ud->width() / 2, 2);
+    const QPoint down(ud->width() / 2, ud->height() - 3);
+    QTest::mouseClick(ud, Qt::LeftButton, {}, up);
+    QTest::mouseClick(ud, Qt::LeftButton, {}, down);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].second, +1);
+    EXPECT_EQ(seen[1].second, -1);
+    QTest::mousePress(ud, Qt::LeftButton, {}, down);
+    EXPECT_TRUE(test::WaitUntil([&] { return seen.size() >= 5; }, 5000));
+    QTest::mouseRelease(ud, Qt::LeftButton, {}, down);
+    const std::size_t held = seen.size();
+    test::WaitUntil([] { return false; }, 3 * ud->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate));
+    EXPECT_EQ(seen.size(), held);
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].second, -1) << i;
     d.DestroyWindow();
 }
 
@@ -393,6 +413,86 @@ TEST(DialogLayoutTest, AGrownWindowMovesAndStretchesNoControl)
     d.ShowItem(2003, true);
     testsupport::SettleLayout();
     EXPECT_GT(GeometryIn(d, 2004).top(), GeometryIn(d, 2003).bottom());
+    d.DestroyWindow();
+}
+
+// An up-down control stands against its buddy's right edge, as tall as it, so its row is as tall as a row of
+// edits alone, and its buddy keeps the place and width it has in its column; the up-down follows its buddy
+// when the buddy's font makes it taller.
+TEST(DialogLayoutTest, AnUpDownStandsAgainstItsBuddyInARowAsTallAsTheOthers)
+{
+    const Template rows{103,
+                        "Rows",
+                        120,
+                        60,
+                        {
+                            {2020, Kind::Label, "Alone", 0, {0, 0}},
+                            {2021, Kind::Edit, "", 0, {0, 1}},
+                            {2022, Kind::Label, "Stepped", 0, {1, 0}},
+                            {2023, Kind::Edit, "", 0, {1, 1}},
+                            {2024, Kind::UpDown, "", 0, {1, 2}},
+                        }};
+    Dialog d(rows);
+    d.CreateModeless();
+    for (int id : {2021, 2023})
+        d.SizeEditToText(id, QStringLiteral("-1000.0"));
+    testsupport::SettleLayout();
+    auto detached = testsupport::FindDetachedUpDowns(d);
+    EXPECT_TRUE(detached.empty()) << testsupport::Describe(detached).toStdString();
+    auto* grid = static_cast<QGridLayout*>(d.layout());
+    EXPECT_EQ(grid->cellRect(1, 0).height(), grid->cellRect(0, 0).height());
+    EXPECT_EQ(GeometryIn(d, 2023).left(), GeometryIn(d, 2021).left());
+    EXPECT_EQ(GeometryIn(d, 2023).width(), GeometryIn(d, 2021).width());
+
+    QFont larger = d.GetDlgItem(2023)->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    d.GetDlgItem(2023)->setFont(larger);
+    testsupport::SettleLayout();
+    ASSERT_GT(GeometryIn(d, 2023).height(), GeometryIn(d, 2021).height());
+    detached = testsupport::FindDetachedUpDowns(d);
+    EXPECT_TRUE(detached.empty()) << testsupport::Describe(detached).toStdString();
+    d.DestroyWindow();
+}
+
+// A centred header in the grid's last column stands centred over the field below it, its up-down with it,
+// however much wider than the field a button below makes the columns; a label flagged as a header spans exactly its
+// column; a status line in the last column still takes its template width, so a longer text does not widen the window.
+TEST(DialogLayoutTest, HeadersStandOverTheirColumnsAndAStatusLineKeepsItsWidth)
+{
+    const Template columns{104,
+                           "Columns",
+                           120,
+                           60,
+                           {
+                               {2030, Kind::LabelCenter, "W", 0, {0, 1, 1, 2}},
+                               {2031, Kind::Label, "Offset", 0, {1, 0}},
+                               {2032, Kind::Edit, "", 0, {1, 1}},
+                               {2033, Kind::UpDown, "", 0, {1, 2}},
+                               {2034, Kind::PushButton, "A button wider than the field", 0, {2, 1, 1, 2}},
+                               {2035, Kind::GroupBox, "Prices", 0, {3, 0, 1, 3}},
+                               {2036, Kind::Label, "Ink", 0, {0, 0}, 2035},
+                               {2037, Kind::Label, "Price", Header, {0, 1}, 2035},
+                               {2038, Kind::Edit, "", 0, {1, 0}, 2035},
+                               {2039, Kind::Edit, "", 0, {1, 1}, 2035},
+                               {2040, Kind::Label, "Static", 0, {4, 0, 1, 3}},
+                           }};
+    Dialog d(columns);
+    d.CreateModeless();
+    d.SizeEditToText(2032, QStringLiteral("-1000.0"));
+    testsupport::SettleLayout();
+    ASSERT_GT(GeometryIn(d, 2034).width(), GeometryIn(d, 2032).width() + GeometryIn(d, 2033).width());
+    const auto offCentre = testsupport::FindOffCentreHeaders(d);
+    EXPECT_TRUE(offCentre.empty()) << testsupport::Describe(offCentre).toStdString();
+    const QRect w = GeometryIn(d, 2030);
+    EXPECT_EQ(w.left(), GeometryIn(d, 2034).left());
+    EXPECT_EQ(w.right(), GeometryIn(d, 2034).right()) << "the header spans exactly its columns";
+    EXPECT_EQ(GeometryIn(d, 2037).left(), GeometryIn(d, 2039).left());
+    EXPECT_EQ(GeometryIn(d, 2037).right(), GeometryIn(d, 2039).right()) << "the flagged header spans its column";
+
+    const QSize smallest = d.minimumSizeHint();
+    d.SetDlgItemText(2040, QStringLiteral("A status text much longer than anything else in the window"));
+    testsupport::SettleLayout();
+    EXPECT_EQ(d.minimumSizeHint(), smallest);
     d.DestroyWindow();
 }
 

@@ -1,10 +1,13 @@
 #include "tests/support/TextFit.h"
 
+#include "platform/ui/UpDown.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,8 +22,14 @@
 #include <QTableView>
 #include <QTreeView>
 
+#include <cmath>
+#include <functional>
+
 namespace testsupport {
 namespace {
+
+// How far a header's centre may stand from the centre of the control below it: a pixel or two of rounding.
+constexpr double kHeaderTolerance = 2.0;
 
 // The width of a text as a control draws it ("&" marks a mnemonic and takes no room).
 int TextWidth(const QFontMetrics& fm, const QString& text) { return fm.size(Qt::TextShowMnemonic, text).width(); }
@@ -37,11 +46,17 @@ int VisibleWidth(const QWidget* w, const QWidget* window)
     return std::max(0, visible.width());
 }
 
+// Walks a shown window: every visible control, and the pages of its tab controls one by one, each made
+// current and laid out. `visit` checks a control and says whether its children are controls to visit too;
+// `visitTab` checks a tab of a tab control.
 class Walker {
 public:
-    Walker(QWidget& window, std::vector<CutText>& cuts) : m_window(window), m_cuts(cuts) {}
+    using Visit = std::function<bool(QWidget* w, const QString& where)>;
+    using VisitTab = std::function<void(QTabWidget* tabs, int index, const QString& where)>;
 
-    void Walk(QWidget* parent, const QString& where)
+    explicit Walker(Visit visit, VisitTab visitTab = {}) : m_visit(std::move(visit)), m_visitTab(std::move(visitTab)) {}
+
+    void Walk(QWidget* parent, const QString& where) const
     {
         for (QObject* child : parent->children()) {
             auto* w = qobject_cast<QWidget*>(child);
@@ -51,9 +66,69 @@ public:
                 WalkTabs(tabs, where);
                 continue;
             }
-            if (Check(w, where))
+            if (m_visit(w, where))
                 Walk(w, where);
         }
+    }
+
+private:
+    void WalkTabs(QTabWidget* tabs, const QString& where) const
+    {
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            SettleLayout();
+            if (m_visitTab)
+                m_visitTab(tabs, i, where);
+            Walk(tabs->widget(i), where + QStringLiteral("tab \"%1\": ").arg(tabs->tabText(i)));
+        }
+        tabs->setCurrentIndex(current);
+        SettleLayout();
+    }
+
+    Visit m_visit;
+    VisitTab m_visitTab;
+};
+
+// Walks the window at the size it has and again shrunk to the smallest size its layout allows (the
+// smallest the operator can make it), then gives it its size back.
+void AtBothSizes(QWidget& window, const Walker& walker)
+{
+    const QString title = window.windowTitle().isEmpty() ? QString() : window.windowTitle() + QLatin1Char(' ');
+    SettleLayout();
+    const QSize opened = window.size();
+    walker.Walk(&window, title + QStringLiteral("as opened: "));
+    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+    SettleLayout();
+    if (window.size() != opened)
+        walker.Walk(&window, title + QStringLiteral("at its smallest: "));
+    window.resize(opened);
+    SettleLayout();
+}
+
+// Where a control is: the tab titles leading to it, its name and class.
+QString Name(const QWidget* w, const QString& where)
+{
+    QString name = w->objectName().isEmpty() ? QString() : w->objectName() + QLatin1Char(' ');
+    return where + name + QString::fromLatin1(w->metaObject()->className());
+}
+
+// Whether a control's children are controls of their own: not those of a label, a button, a list or an
+// up-down.
+bool HoldsControls(const QWidget* w)
+{
+    return !qobject_cast<const QLabel*>(w) && !qobject_cast<const QAbstractButton*>(w) &&
+           !qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const ui::UpDown*>(w);
+}
+
+class TextChecker {
+public:
+    TextChecker(QWidget& window, std::vector<CutText>& cuts) : m_window(window), m_cuts(cuts) {}
+
+    Walker MakeWalker()
+    {
+        return Walker([this](QWidget* w, const QString& where) { return Check(w, where); },
+                      [this](QTabWidget* tabs, int i, const QString& where) { CheckTab(tabs, i, where); });
     }
 
 private:
@@ -61,9 +136,7 @@ private:
     {
         if (text.isEmpty() || needed <= given)
             return;
-        QString name = w->objectName().isEmpty() ? QString() : w->objectName() + QLatin1Char(' ');
-        name += QString::fromLatin1(w->metaObject()->className());
-        m_cuts.push_back({where + name, text, needed, given});
+        m_cuts.push_back({Name(w, where), text, needed, given});
     }
 
     void AddWhole(const QWidget* w, const QString& where, const QString& text, int margins)
@@ -71,20 +144,12 @@ private:
         Add(w, where, text, TextWidth(w->fontMetrics(), text) + margins, VisibleWidth(w, &m_window));
     }
 
-    void WalkTabs(QTabWidget* tabs, const QString& where)
+    void CheckTab(QTabWidget* tabs, int i, const QString& where)
     {
-        const int current = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            SettleLayout();
-            const QTabBar* bar = tabs->tabBar();
-            const int hspace = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
-            Add(bar, where, tabs->tabText(i), TextWidth(bar->fontMetrics(), tabs->tabText(i)) + hspace,
-                bar->tabRect(i).width());
-            Walk(tabs->widget(i), where + QStringLiteral("tab \"%1\": ").arg(tabs->tabText(i)));
-        }
-        tabs->setCurrentIndex(current);
-        SettleLayout();
+        const QTabBar* bar = tabs->tabBar();
+        const int hspace = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        Add(bar, where, tabs->tabText(i), TextWidth(bar->fontMetrics(), tabs->tabText(i)) + hspace,
+            bar->tabRect(i).width());
     }
 
     // Checks one control; true when its children are controls to check too.
@@ -195,12 +260,79 @@ private:
             Add(box, where, box->title(), label.width() + 2 * std::max(0, label.left()), VisibleWidth(box, &m_window));
             return true;
         }
-        return !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractScrollArea*>(w);
+        return HoldsControls(w);
     }
 
     QWidget& m_window;
     std::vector<CutText>& m_cuts;
 };
+
+// The visible widgets of a layout item, joined, in their parent's coordinates.
+QRect ShownPart(QLayoutItem* item)
+{
+    if (QWidget* w = item->widget())
+        return w->isHidden() ? QRect() : w->geometry();
+    QRect joined;
+    if (QLayout* layout = item->layout())
+        for (int i = 0; i < layout->count(); ++i)
+            joined |= ShownPart(layout->itemAt(i));
+    return joined;
+}
+
+// A header: a centred label with a text, over the control in the first row below it that lies within the
+// columns the header spans (an edit and its up-down together, as they stand attached).
+void CheckHeader(QLabel* label, const QString& where, std::vector<Misplaced>& found)
+{
+    if (label->text().isEmpty() || !(label->alignment() & Qt::AlignHCenter) || !label->parentWidget())
+        return;
+    auto* grid = qobject_cast<QGridLayout*>(label->parentWidget()->layout());
+    const int index = grid ? grid->indexOf(label) : -1;
+    if (index < 0)
+        return;
+    int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+    grid->getItemPosition(index, &row, &col, &rowSpan, &colSpan);
+    const QRect text = label->contentsRect().translated(label->pos());
+    const double headerCentre = text.left() + text.width() / 2.0;
+    for (int r = row + rowSpan; r < grid->rowCount(); ++r) {
+        QLayoutItem* item = grid->itemAtPosition(r, col);
+        const int at = item ? grid->indexOf(item) : -1;
+        if (at < 0)
+            continue;
+        int itemRow = 0, itemCol = 0, itemRowSpan = 0, itemColSpan = 0;
+        grid->getItemPosition(at, &itemRow, &itemCol, &itemRowSpan, &itemColSpan);
+        const QRect below = ShownPart(item);
+        if (itemCol < col || itemCol + itemColSpan > col + colSpan || below.isEmpty())
+            continue;
+        const double belowCentre = below.left() + below.width() / 2.0;
+        if (std::abs(headerCentre - belowCentre) > kHeaderTolerance)
+            found.push_back(
+                {Name(label, where) + QStringLiteral(" \"%1\"").arg(label->text()),
+                 QStringLiteral("centred at x %1, the control below it at x %2").arg(headerCentre).arg(belowCentre)});
+        return;
+    }
+}
+
+// An up-down against its buddy's right edge, as tall as its buddy and level with it.
+void CheckUpDown(const ui::UpDown* upDown, const QString& where, const QWidget& window, std::vector<Misplaced>& found)
+{
+    const QWidget* buddy = upDown->Buddy();
+    const QString name = Name(upDown, where);
+    if (!buddy || buddy->isHidden()) {
+        found.push_back({name, QStringLiteral("shown without its buddy")});
+        return;
+    }
+    const QRect u(upDown->mapTo(&window, QPoint(0, 0)), upDown->size());
+    const QRect b(buddy->mapTo(&window, QPoint(0, 0)), buddy->size());
+    if (u.top() != b.top() || u.height() != b.height())
+        found.push_back({name, QStringLiteral("%1 px tall at y %2, its buddy %3 px at y %4")
+                                   .arg(u.height())
+                                   .arg(u.top())
+                                   .arg(b.height())
+                                   .arg(b.top())});
+    if (u.left() != b.left() + b.width())
+        found.push_back(
+            {name, QStringLiteral("begins at x %1, its buddy ends at x %2").arg(u.left()).arg(b.left() + b.width())});
+}
 
 }  // namespace
 
@@ -215,17 +347,8 @@ void SettleLayout()
 std::vector<CutText> FindCutTexts(QWidget& window)
 {
     std::vector<CutText> cuts;
-    const QString title = window.windowTitle().isEmpty() ? QString() : window.windowTitle() + QLatin1Char(' ');
-    SettleLayout();
-    const QSize opened = window.size();
-    Walker(window, cuts).Walk(&window, title + QStringLiteral("as opened: "));
-    // The smallest the operator can make it.
-    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
-    SettleLayout();
-    if (window.size() != opened)
-        Walker(window, cuts).Walk(&window, title + QStringLiteral("at its smallest: "));
-    window.resize(opened);
-    SettleLayout();
+    TextChecker checker(window, cuts);
+    AtBothSizes(window, checker.MakeWalker());
     return cuts;
 }
 
@@ -234,6 +357,36 @@ QString Describe(const std::vector<CutText>& cuts)
     QString out;
     for (const CutText& c : cuts)
         out += QStringLiteral("%1 \"%2\": needs %3 px, got %4\n").arg(c.control, c.text).arg(c.needed).arg(c.given);
+    return out;
+}
+
+std::vector<Misplaced> FindOffCentreHeaders(QWidget& window)
+{
+    std::vector<Misplaced> found;
+    AtBothSizes(window, Walker([&](QWidget* w, const QString& where) {
+                    if (auto* label = qobject_cast<QLabel*>(w))
+                        CheckHeader(label, where, found);
+                    return HoldsControls(w);
+                }));
+    return found;
+}
+
+std::vector<Misplaced> FindDetachedUpDowns(QWidget& window)
+{
+    std::vector<Misplaced> found;
+    AtBothSizes(window, Walker([&](QWidget* w, const QString& where) {
+                    if (auto* upDown = qobject_cast<ui::UpDown*>(w))
+                        CheckUpDown(upDown, where, window, found);
+                    return HoldsControls(w);
+                }));
+    return found;
+}
+
+QString Describe(const std::vector<Misplaced>& misplaced)
+{
+    QString out;
+    for (const Misplaced& m : misplaced)
+        out += QStringLiteral("%1: %2\n").arg(m.control, m.fault);
     return out;
 }
 

@@ -7,6 +7,10 @@
 // page is made current, laid out and checked, so a page joins the check by being added to its tab control.
 // An empty text needs nothing. The window is checked at the size it has and again shrunk to the smallest
 // size its layout allows.
+//
+// Two checks of the same walk go with it for windows with columns of fields: FindOffCentreHeaders, that a
+// column header (a centred label with a text, in a grid) stands centred over the control below it, and
+// FindDetachedUpDowns, that every up-down control stands against its buddy's right edge, as tall as it.
 #pragma once
 
 #include <QString>
@@ -28,6 +32,22 @@ std::vector<CutText> FindCutTexts(QWidget& window);
 
 // One line per cut text, for a test's failure message.
 QString Describe(const std::vector<CutText>& cuts);
+
+// A control out of its place, and how.
+struct Misplaced {
+    QString control;  // where, as for a cut text
+    QString fault;
+};
+
+// Headers whose centre stands more than a pixel or two from the centre of the control below them: the first
+// control in a row below that lies within the header's columns, an edit with its up-down counting as one.
+std::vector<Misplaced> FindOffCentreHeaders(QWidget& window);
+
+// Up-down controls of another height than their buddy, not level with it, or not touching its right edge.
+std::vector<Misplaced> FindDetachedUpDowns(QWidget& window);
+
+// One line per misplaced control, for a test's failure message.
+QString Describe(const std::vector<Misplaced>& misplaced);
 
 // Lets posted layout requests run until the window's geometry is settled.
 void SettleLayout();
