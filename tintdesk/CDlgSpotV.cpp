@@ -17,8 +17,11 @@ using ui::Kind;
 using ui::make;
 
 // Column 0 the mark list and column 1 its picture; the modes, options and colour mixer to their right; the
-// media presets in the last row. The boxes that only one variant shows share their cells: Cold foil
-// sleeking (Glossy) and (Matte) lie over Gloss and Semi gloss.
+// media presets in the last row. The mode boxes, the colour mixer and base printing keep their room while a
+// mode or a variant hides them, so that no other control moves. The boxes that only one variant shows share
+// their cells, the primer variant's over the normal variant's last ones: Cold foil sleeking (Glossy) and
+// (Matte) lie over Matte and Hot foil sleeking, just above Super glossy, which both variants show.
+constexpr unsigned kRoom = ui::KeepRoom;
 const ui::Template kTemplate{
     D::IDD,
     "",
@@ -27,38 +30,38 @@ const ui::Template kTemplate{
     {
         {D::IDC_MARK_LIST, Kind::ListView, "", 0, {0, 0, 14, 1}, 0, make<CGridListCtrlEx>},
         {D::IDC_PICTURE, Kind::PushButton, "", 0, {0, 1, 14, 1}, 0, make<FooButton>},
-        {D::IDC_GLOSS, Kind::CheckBox, "Gloss", 0, {0, 2}},
-        {D::IDC_COLD_FOIL_GLOSSY, Kind::CheckBox, "Cold foil sleeking (Glossy)", 0, {0, 2}},
-        {D::IDC_SEMI_GLOSS, Kind::CheckBox, "Semi gloss", 0, {1, 2}},
-        {D::IDC_COLD_FOIL_MATTE, Kind::CheckBox, "Cold foil sleeking (Matte)", 0, {1, 2}},
-        {D::IDC_WATER_MARK, Kind::CheckBox, "Water mark", 0, {2, 2}},
-        {D::IDC_MATTE, Kind::CheckBox, "Matte", 0, {3, 2}},
-        {D::IDC_HOT_FOIL, Kind::CheckBox, "Hot foil sleeking", 0, {4, 2}},
+        {D::IDC_GLOSS, Kind::CheckBox, "Gloss", kRoom, {0, 2}},
+        {D::IDC_SEMI_GLOSS, Kind::CheckBox, "Semi gloss", kRoom, {1, 2}},
+        {D::IDC_WATER_MARK, Kind::CheckBox, "Water mark", kRoom, {2, 2}},
+        {D::IDC_MATTE, Kind::CheckBox, "Matte", kRoom, {3, 2}},
+        {D::IDC_COLD_FOIL_GLOSSY, Kind::CheckBox, "Cold foil sleeking (Glossy)", kRoom, {3, 2}},
+        {D::IDC_HOT_FOIL, Kind::CheckBox, "Hot foil sleeking", kRoom, {4, 2}},
+        {D::IDC_COLD_FOIL_MATTE, Kind::CheckBox, "Cold foil sleeking (Matte)", kRoom, {4, 2}},
         {D::IDC_SUPER_GLOSSY, Kind::CheckBox, "Super glossy", 0, {5, 2}},
         {D::IDC_STATIC_INK_PERCENTAGE, Kind::Label, "Ink Percentage", 0, {0, 3}},
         {D::IDC_INK_LEVEL, Kind::DropDown, "", 0, {0, 4, 1, 2}},
         {D::IDC_SKIP_PRINT_COLOR_DATA, Kind::CheckBox, "Skip print color data", 0, {1, 3, 1, 3}},
         {D::IDC_ENABLE_UV_PRECURE, Kind::CheckBox, "Enable UV precure", 0, {2, 3, 1, 3}},
         {D::IDC_ENHANCE_UV_PRECURE, Kind::CheckBox, "Enhance UV precure power", 0, {3, 3, 1, 3}},
-        {D::IDC_ENABLE_BASE_PRINT, Kind::CheckBox, "Enable Base Printing", 0, {4, 3}},
-        {D::IDC_BASE_INK, Kind::DropDown, "", 0, {4, 4, 1, 2}},
+        {D::IDC_ENABLE_BASE_PRINT, Kind::CheckBox, "Enable Base Printing", kRoom, {4, 3}},
+        {D::IDC_BASE_INK, Kind::DropDown, "", kRoom, {4, 4, 1, 2}},
         {D::IDC_STATIC_COLOR_MIXER, Kind::Label, "Color Mixer", 0, {6, 2}},
         {D::IDC_RESET, Kind::PushButton, "Reset", 0, {6, 5}},
-        {D::IDC_STATIC_K, Kind::LabelRight, "K :", 0, {7, 2}},
-        {D::IDC_SLIDER_K, Kind::TrackBar, "", 0, {7, 3, 1, 2}},
-        {D::IDC_EDIT_K, Kind::Edit, "", ui::ReadOnly | ui::RightText, {7, 5}},
-        {D::IDC_STATIC_C, Kind::LabelRight, "C :", 0, {8, 2}},
-        {D::IDC_SLIDER_C, Kind::TrackBar, "", 0, {8, 3, 1, 2}},
-        {D::IDC_EDIT_C, Kind::Edit, "", ui::ReadOnly | ui::RightText, {8, 5}},
-        {D::IDC_STATIC_M, Kind::LabelRight, "M :", 0, {9, 2}},
-        {D::IDC_SLIDER_M, Kind::TrackBar, "", 0, {9, 3, 1, 2}},
-        {D::IDC_EDIT_M, Kind::Edit, "", ui::ReadOnly | ui::RightText, {9, 5}},
-        {D::IDC_STATIC_Y, Kind::LabelRight, "Y :", 0, {10, 2}},
-        {D::IDC_SLIDER_Y, Kind::TrackBar, "", 0, {10, 3, 1, 2}},
-        {D::IDC_EDIT_Y, Kind::Edit, "", ui::ReadOnly | ui::RightText, {10, 5}},
-        {D::IDC_STATIC_W, Kind::LabelRight, "W :", 0, {11, 2}},
-        {D::IDC_SLIDER_W, Kind::TrackBar, "", 0, {11, 3, 1, 2}},
-        {D::IDC_EDIT_W, Kind::Edit, "", ui::ReadOnly | ui::RightText, {11, 5}},
+        {D::IDC_STATIC_K, Kind::LabelRight, "K :", kRoom, {7, 2}},
+        {D::IDC_SLIDER_K, Kind::TrackBar, "", kRoom, {7, 3, 1, 2}},
+        {D::IDC_EDIT_K, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {7, 5}},
+        {D::IDC_STATIC_C, Kind::LabelRight, "C :", kRoom, {8, 2}},
+        {D::IDC_SLIDER_C, Kind::TrackBar, "", kRoom, {8, 3, 1, 2}},
+        {D::IDC_EDIT_C, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {8, 5}},
+        {D::IDC_STATIC_M, Kind::LabelRight, "M :", kRoom, {9, 2}},
+        {D::IDC_SLIDER_M, Kind::TrackBar, "", kRoom, {9, 3, 1, 2}},
+        {D::IDC_EDIT_M, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {9, 5}},
+        {D::IDC_STATIC_Y, Kind::LabelRight, "Y :", kRoom, {10, 2}},
+        {D::IDC_SLIDER_Y, Kind::TrackBar, "", kRoom, {10, 3, 1, 2}},
+        {D::IDC_EDIT_Y, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {10, 5}},
+        {D::IDC_STATIC_W, Kind::LabelRight, "W :", kRoom, {11, 2}},
+        {D::IDC_SLIDER_W, Kind::TrackBar, "", kRoom, {11, 3, 1, 2}},
+        {D::IDC_EDIT_W, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {11, 5}},
         // Lc and Lm are never shown (OnInitDialog hides them, so that they take no room).
         {D::IDC_STATIC_LC, Kind::LabelRight, "Lc :", 0, {12, 2}},
         {D::IDC_SLIDER_LC, Kind::TrackBar, "", 0, {12, 3, 1, 2}},

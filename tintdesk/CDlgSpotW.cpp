@@ -6,6 +6,7 @@
 #include "platform/ui/DataExchange.h"
 
 #include <QDir>
+#include <QGridLayout>
 
 #include <climits>
 
@@ -15,8 +16,10 @@ using D = CDlgSpotW;
 using ui::Kind;
 using ui::make;
 
-// The white modes down the left, each with its list; the layers to print as six columns of a button over
-// its check box, the braille picture to their right; the media presets in the last row.
+// The white modes down the left, each with its list, and the braille sign's print mode and colour labelled
+// at the left edge like the other labels; the layers to print as six columns of a button over its check
+// box, the braille picture to their right, keeping its room while a mode hides it; the media presets in the
+// last row.
 const ui::Template kTemplate{
     D::IDD,
     "",
@@ -39,11 +42,11 @@ const ui::Template kTemplate{
         {D::IDC_BRAILLE, Kind::CheckBox, "Braille Sign", 0, {5, 0, 1, 3}},
         {D::IDC_BRAILLE_THICKNESS, Kind::DropDown, "", 0, {5, 3, 1, 2}},
         {D::IDC_FULL_WHITE_BASE, Kind::CheckBox, "Full coverage white base printing", 0, {5, 5, 1, 3}},
-        {D::IDC_STATIC_PRINT_MODE, Kind::Label, "Print Mode", 0, {6, 1, 1, 2}},
+        {D::IDC_STATIC_PRINT_MODE, Kind::Label, "Print Mode", 0, {6, 0, 1, 3}},
         {D::IDC_BRAILLE_PRINT_MODE, Kind::DropDown, "", 0, {6, 3, 1, 2}},
-        {D::IDC_STATIC_SIGN_COLOR, Kind::Label, "Braille Sign Color", 0, {7, 1, 1, 2}},
+        {D::IDC_STATIC_SIGN_COLOR, Kind::Label, "Braille Sign Color", 0, {7, 0, 1, 3}},
         {D::IDC_SIGN_COLOR, Kind::DropDown, "", 0, {7, 3, 1, 2}},
-        {D::IDC_PICTURE, Kind::PushButton, "", 0, {6, 6, 6, 2}, 0, make<FooButton>},
+        {D::IDC_PICTURE, Kind::PushButton, "", ui::KeepRoom, {6, 6, 6, 2}, 0, make<FooButton>},
         {D::IDC_MULTIPLE_LAYERS, Kind::CheckBox, "Multiple layers", 0, {8, 0, 1, 3}},
         {D::IDC_LAYER_THICKNESS, Kind::DropDown, "", 0, {8, 3, 1, 2}},
         {D::IDC_STATIC_LAYERS, Kind::Label, "Layers to print :", 0, {9, 0, 1, 3}},
@@ -148,6 +151,10 @@ bool CDlgSpotW::OnInitDialog()
 {
     CSpotPage::OnInitDialog();
     Picture()->setMinimumSize(240, 160);  // the braille pictures' size
+    // A layer's box has no text: it stands centred under its button, not at the left of its cell.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        for (int layer = 0; layer < kLayers; ++layer)
+            grid->setAlignment(GetDlgItem(IDC_LAYER_CHECK_1 + layer), Qt::AlignHCenter);
     for (int id :
          std::initializer_list<int>{IDC_OVERPRINT_LEVEL, IDC_BRAILLE_THICKNESS, IDC_VARNISH_LEVEL, IDC_LAYER_THICKNESS,
                                     IDC_BRAILLE_PRINT_MODE, IDC_MEDIA_LIST, IDC_SIGN_COLOR})

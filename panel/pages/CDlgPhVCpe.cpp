@@ -40,27 +40,29 @@ constexpr RowRule kRows[P::RowCount] = {
     {"4", 0.05, 20.0, 2, "Head%1MinTDs"},
 };
 
-// Columns: the row labels, then a field and its up-down control per head.
+// Columns: the row labels, then a field and its up-down control per head. The empty column headers share
+// the mode list's row (made first, so that the list lies over them), so that the table follows the list
+// without an empty row. The mode list (from the row labels' column) and each button span two heads'
+// columns, wide enough for them, so that every head's column is as wide as its field and up-down.
 ui::Template MakeTemplate()
 {
-    std::vector<ui::Control> controls{
-        {P::IDC_MODE, Kind::DropDownList, "", 0, {0, 0, 1, 3}},
-        {P::IDC_MODE_NOTE, Kind::Label, "", 0, {0, 3, 1, 4}},
-    };
+    std::vector<ui::Control> controls;
     for (int head = 0; head < P::kHeads; ++head)
-        controls.push_back({P::IDC_HEADER_FIRST + head, Kind::LabelCenter, "", 0, {1, 1 + 2 * head, 1, 2}});
+        controls.push_back({P::IDC_HEADER_FIRST + head, Kind::LabelCenter, "", 0, {0, 1 + 2 * head, 1, 2}});
+    controls.push_back({P::IDC_MODE, Kind::DropDownList, "", 0, {0, 0, 1, 5}});
+    controls.push_back({P::IDC_MODE_NOTE, Kind::Label, "", 0, {0, 5, 1, 4}});
     for (int row = 0; row < P::RowCount; ++row) {
-        controls.push_back({P::IDC_ROW_LABEL_FIRST + row, Kind::Label, kRows[row].label, 0, {2 + row, 0}});
+        controls.push_back({P::IDC_ROW_LABEL_FIRST + row, Kind::Label, kRows[row].label, 0, {1 + row, 0}});
         for (int head = 0; head < P::kHeads; ++head) {
             const unsigned hidden = head < P::kShownHeads ? 0u : static_cast<unsigned>(ui::Hidden);
             const int id = kFieldIds[row][head];
-            controls.push_back({id, Kind::Edit, "", ui::ReadOnly | ui::CenterText | hidden, {2 + row, 1 + 2 * head}});
-            controls.push_back({id + 1, Kind::UpDown, "", hidden, {2 + row, 2 + 2 * head}});
+            controls.push_back({id, Kind::Edit, "", ui::ReadOnly | ui::CenterText | hidden, {1 + row, 1 + 2 * head}});
+            controls.push_back({id + 1, Kind::UpDown, "", hidden, {1 + row, 2 + 2 * head}});
         }
     }
-    controls.push_back({P::IDC_READ, Kind::PushButton, "Read", 0, {6, 1, 1, 2}, 0, ui::make<FooButton>});
-    controls.push_back({P::IDC_SAVE, Kind::PushButton, "Save", 0, {6, 3, 1, 2}, 0, ui::make<FooButton>});
-    controls.push_back({P::IDC_STATUS, Kind::Label, "Static", 0, {7, 0, 1, 1 + 2 * P::kHeads}});
+    controls.push_back({P::IDC_READ, Kind::PushButton, "Read", 0, {5, 1, 1, 4}, 0, ui::make<FooButton>});
+    controls.push_back({P::IDC_SAVE, Kind::PushButton, "Save", 0, {5, 5, 1, 4}, 0, ui::make<FooButton>});
+    controls.push_back({P::IDC_STATUS, Kind::Label, "Static", 0, {6, 0, 1, 1 + 2 * P::kHeads}});
     return {P::IDD, "", 427, 200, std::move(controls)};
 }
 
@@ -104,14 +106,6 @@ bool CDlgPhVCpe::OnInitDialog()
             const int id = FieldId(row, head);
             SetRange(id + 1, 0, row == RowMaxT || row == RowDropSpeed ? 50 : 20);
             SizeEditToText(id, kWidestValue);
-            if (head >= kShownHeads) {
-                // Never shown: the grid closes up over them.
-                for (QWidget* w : {GetDlgItem(id), GetDlgItem(id + 1)}) {
-                    QSizePolicy policy = w->sizePolicy();
-                    policy.setRetainSizeWhenHidden(false);
-                    w->setSizePolicy(policy);
-                }
-            }
         }
     }
     SetupPanelButton(*Item<FooButton>(IDC_READ), QStringLiteral("Read"));

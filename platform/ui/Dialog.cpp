@@ -221,6 +221,17 @@ int ApplyLastColumnRule(const Control& c, QWidget* w, const GridExtent& extent)
     return colSpan;
 }
 
+// A control that keeps its room leaves its cells as they are while it is hidden. After the last-column rule,
+// which sets a label's size policy anew.
+void KeepRoomWhenHidden(const Control& c, QWidget* w)
+{
+    if (!(c.flags & KeepRoom))
+        return;
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
 // A control's cells in its grid; an up-down attached to its buddy shares the buddy's entry.
 struct GridEntry {
     QGridLayout* grid = nullptr;
@@ -355,6 +366,7 @@ void Dialog::AddControls(Grids& grids)
         ConnectNotifications(c.id, w);
         SetTextAndState(c, w);
         const GridEntry entry = EntryOf(c, w, place.layout, grids.extents[place.key]);
+        KeepRoomWhenHidden(c, w);
         const bool attached = c.kind == Kind::UpDown && previous && entries.back().widget == previous &&
                               AttachToBuddy(entries.back(), entry);
         if (!attached) {
@@ -457,7 +469,7 @@ void Dialog::SetTextAndState(const Control& c, QWidget* w)
         SetTextDirect(w, QString::fromUtf8(c.text));
     if (c.flags & Disabled)
         w->setEnabled(false);
-    // A hidden control takes no room: its row or column closes up until it is shown.
+    // A hidden control takes no room: its row or column closes up until it is shown, unless it keeps its room.
     if (c.flags & Hidden)
         w->setVisible(false);
 }

@@ -45,6 +45,7 @@ enum Flag : unsigned {
     CenterText = 1u << 7,  // edit whose text is centred
     RightText = 1u << 8,   // edit whose text is right-aligned
     Header = 1u << 9,      // label that heads the column below it (a centred label always does)
+    KeepRoom = 1u << 10,   // keeps its place when hidden, so that hiding or showing it moves no other control
 };
 
 // A cell range of a grid: row, column and how many of each the control spans.

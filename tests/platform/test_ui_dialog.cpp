@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"
 #include "platform/ui/UpDown.h"
+#include "tests/support/ControlPlaces.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
@@ -413,6 +414,39 @@ TEST(DialogLayoutTest, AGrownWindowMovesAndStretchesNoControl)
     d.ShowItem(2003, true);
     testsupport::SettleLayout();
     EXPECT_GT(GeometryIn(d, 2004).top(), GeometryIn(d, 2003).bottom());
+    d.DestroyWindow();
+}
+
+// A control that keeps its room leaves its cells as they are while it is hidden, a label in the last column
+// (whose size policy the last-column rule sets) as well: showing and hiding them moves no other control.
+TEST(DialogLayoutTest, AControlThatKeepsItsRoomMovesNoOtherWhenShownOrHidden)
+{
+    const Template rooms{102,
+                         "Rooms",
+                         80,
+                         40,
+                         {
+                             {2010, Kind::PushButton, "Above", 0, {0, 0}},
+                             {2011, Kind::Edit, "", 0, {0, 1}},
+                             {2012, Kind::PushButton, "A button much wider than the others", KeepRoom | Hidden, {1, 0}},
+                             {2013, Kind::Label, "A value shown at run time", KeepRoom | Hidden, {2, 0, 1, 2}},
+                             {2014, Kind::PushButton, "Below", 0, {3, 0}},
+                         }};
+    Dialog d(rooms);
+    d.CreateModeless();
+    testsupport::SettleLayout();
+    const auto hidden = testsupport::ShownControls(d);
+    ASSERT_EQ(hidden.size(), 3u);
+    for (bool show : {true, false}) {
+        SCOPED_TRACE(show);
+        for (int id : {2012, 2013})
+            d.ShowItem(id, show);
+        const auto moved = testsupport::FindMovedControls(hidden, testsupport::ShownControls(d));
+        EXPECT_TRUE(moved.empty()) << testsupport::Describe(moved).toStdString();
+    }
+    d.ShowItem(2012, true);
+    testsupport::SettleLayout();
+    EXPECT_GT(GeometryIn(d, 2011).left(), GeometryIn(d, 2012).right()) << "the hidden button's width was kept";
     d.DestroyWindow();
 }
 

@@ -6,7 +6,8 @@
 // render_panel --all DIR: every window of the five programs, for a reviewer to look at side by side:
 //   panel-<en|de|zh>-<NN>-<page class>.png  each tab of the panel, every page switched on, in English, German
 //                                           and Traditional Chinese
-//   tintdesk-spot-varnish.png, tintdesk-spot-white.png, tintdesk-add-media.png
+//   tintdesk-spot-varnish*.png, tintdesk-spot-white*.png (the states that show or hide controls),
+//   tintdesk-add-media.png
 //   markset.png, markset-about.png, notebell.png, glazer.png, glazer-picture.png (a picture loaded)
 // The tools' texts are fixed English texts that do not follow the panel's language: they are drawn once.
 #include "common/FooButton.h"
@@ -30,6 +31,7 @@
 #include "tintdesk/CTolvarQuenTintdeskApp.h"
 #include "tintdesk/CTolvarQuenTintdeskDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -119,19 +121,43 @@ bool DrawEveryPanelTab(const QDir& dir)
     return ok;
 }
 
-// The tools lie in the data folder, which is their program folder.
+// The tools lie in the data folder, which is their program folder. The spot varnish page is drawn in both
+// variants and in a mode that hides the colour mixer, the spot white page at both resolutions (braille at
+// 1440 dpi): the states that show or hide controls.
 bool DrawTintdesk(const QDir& dir, const fs::path& folder)
 {
     CTolvarQuenTintdeskApp::RegisterBitmaps();
     const fs::path machine = folder / "UserData/MachineInfo.ini";
+    const fs::path media = folder / "UserData/MediaType/Default.ini";
     fs::create_directories(folder / "UserData/MediaType");
+    const struct {
+        const char16_t* show;
+        const char16_t* usePrimer;
+        const char16_t* varnishMode;
+        const char16_t* dpi;
+        int click;
+        const char* name;
+    } states[] = {
+        {u"1", u"0", u"1", u"720", 0, "tintdesk-spot-varnish.png"},
+        {u"1", u"0", u"6", u"720", 0, "tintdesk-spot-varnish-hot-foil.png"},
+        {u"1", u"1", u"5", u"720", 0, "tintdesk-spot-varnish-primer.png"},
+        {u"1", u"1", u"7", u"720", 0, "tintdesk-spot-varnish-primer-cold-foil.png"},
+        {u"2", u"0", u"1", u"720", 0, "tintdesk-spot-white.png"},
+        {u"2", u"0", u"1", u"1440", CDlgSpotW::IDC_BRAILLE, "tintdesk-spot-white-1440-braille.png"},
+    };
     bool ok = true;
-    for (const auto& [show, name] : {std::pair{u"1", "tintdesk-spot-varnish.png"}, {u"2", "tintdesk-spot-white.png"}}) {
-        SetKey(machine, u"TintdeskApp", u"Show", show);
-        SetKey(machine, u"TintdeskApp", u"ImgWDpi", u"720");
+    for (const auto& state : states) {
+        SetKey(machine, u"TintdeskApp", u"Show", state.show);
+        SetKey(machine, u"TintdeskApp", u"ImgWDpi", state.dpi);
+        SetKey(machine, u"MBParameters", u"UsePrimerPrintVarnish", state.usePrimer);
+        SetKey(media, u"TintdeskV", u"VarnishMode", state.varnishMode);
+        // Without presets the page starts in the mode of TintdeskV.
+        fs::remove_all(folder / "UserData/MediaType/SpotVSetting");
         CTolvarQuenTintdeskDlg dlg;
         dlg.CreateModeless();
-        ok = Save(dlg, dir.filePath(QString::fromLatin1(name))) && ok;
+        if (state.click)
+            dlg.SpotWhitePage().Item<QAbstractButton>(state.click)->click();
+        ok = Save(dlg, dir.filePath(QString::fromLatin1(state.name))) && ok;
         dlg.DestroyWindow();
     }
     CDlgAddMedia add;

@@ -4,6 +4,7 @@
 #include "panel/pages/CDlgPhVCpe.h"
 #include "platform/profile.h"
 #include "platform/ui/UpDown.h"
+#include "tests/support/ControlPlaces.h"
 #include "tests/support/PageFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -332,6 +333,28 @@ TEST_F(SeededDriveTablePageTest, AValueTheMachineCannotHoldIsReportedAndNothingI
     EXPECT_EQ(Text(P::IDC_STATUS), "Value out of range, nothing saved");
     EXPECT_EQ(testsupport::ReadBytes(Cpe()), cpeBefore);
     EXPECT_TRUE(Frames(Record(), 0x412, 0x31).empty());
+}
+
+// Each head's column as wide as its field and up-down, whatever the mode list and the buttons below need; the
+// table right under the mode list, whose row the empty column headers share without covering the list.
+TEST_F(DriveTablePageTest, TheHeadColumnsStepEvenlyAndTheTableFollowsTheModeList)
+{
+    testsupport::SettleLayout();
+    const auto place = [&](int id) { return testsupport::PlaceIn(*page, *page->GetDlgItem(id)); };
+    const auto centre = [&](int id) { return testsupport::CentreX(*page, *page->GetDlgItem(id)); };
+    const double step = centre(P::FieldId(P::RowMaxT, 1)) - centre(P::FieldId(P::RowMaxT, 0));
+    EXPECT_GT(step, place(P::FieldId(P::RowMaxT, 0)).width());
+    for (int row = 0; row < P::RowCount; ++row)
+        for (int h = 0; h + 1 < P::kShownHeads; ++h)
+            EXPECT_NEAR(centre(P::FieldId(row, h + 1)) - centre(P::FieldId(row, h)), step, 1.0)
+                << "row " << row << ", heads " << h << " and " << h + 1;
+
+    const QRect mode = place(P::IDC_MODE);
+    const QRect first = place(P::FieldId(P::RowMaxT, 0));
+    const QRect second = place(P::FieldId(P::RowMaxTDs, 0));
+    EXPECT_NEAR(first.top() - mode.bottom(), second.top() - first.bottom(), 2) << "an empty row above the table";
+    QWidget* clicked = page->childAt(mode.center());
+    EXPECT_TRUE(clicked == page->GetDlgItem(P::IDC_MODE) || page->GetDlgItem(P::IDC_MODE)->isAncestorOf(clicked));
 }
 
 TEST_F(DriveTablePageTest, TheStatusWordSetsReadAndSaveOnly)
