@@ -45,6 +45,7 @@ enum Flag : unsigned {
     CenterText = 1u << 7,  // edit whose text is centred
     RightText = 1u << 8,   // edit whose text is right-aligned
     Header = 1u << 9,      // label that heads the column below it (a centred label always does)
+    Stretch = 1u << 10,    // control that takes its row's free width: a wider window widens its last column
 };
 
 // A cell range of a grid: row, column and how many of each the control spans.
@@ -79,6 +80,8 @@ struct Template {
     int width = 0;             // dialog units
     int height = 0;
     std::vector<Control> controls;
+    // Buttons of one group, by id, that share one width (see SharedWidth.h).
+    std::vector<std::vector<int>> widthGroups;
 };
 
 // Standard command ids and dialog results.
