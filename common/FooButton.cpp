@@ -55,7 +55,7 @@ QImage Silhouette(const QImage& keyed, const QColor& colour)
 
 }  // namespace
 
-FooButton::FooButton(QWidget* parent) : QPushButton(parent)
+FooButton::FooButton(QWidget* parent) : ui::PushButton(parent)
 {
     setAutoDefault(false);
     setDefault(false);
@@ -181,7 +181,7 @@ QSize FooButton::sizeHint() const
 {
     // A push button's size for the text as drawn; a resource picture adds its own size and room around it
     // (the arrow's room at the right), and a picture alone gives the size.
-    QSize size = QPushButton::sizeHint();
+    QSize size = ui::PushButton::sizeHint();
     const QImage picture = m_nBitmapId != 0 ? LoadResourceBitmap(m_nBitmapId) : QImage();
     if (picture.isNull())
         return size;

@@ -9,9 +9,9 @@
 
 #include "common/SysColors.h"
 #include "kits/CEnBitmap.h"
+#include "platform/ui/PushButton.h"
 
 #include <QFont>
-#include <QPushButton>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -20,7 +20,7 @@
 
 class QPainter;
 
-class FooButton : public QPushButton {
+class FooButton : public ui::PushButton {
     Q_OBJECT
 public:
     // The kinds the dialogs use. Kinds 8 to 13 are toggles.
@@ -98,7 +98,8 @@ public:
 
     static bool IsToggleKind(int kind) { return kind >= 8 && kind <= 13; }
 
-    // The room its text (in the font of SetControlFont) and its resource picture need.
+    // The room its text (in the font of SetControlFont, with the style's button margin at each side) and its
+    // resource picture need.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -38,6 +38,7 @@ const ui::Template kTemplate{
         {CDlgQuen::IDC_TAB, ui::Kind::Tab, "", 0, {1, 0, 1, 7}, 0, ui::make<CTabCtrlSSL>},
         {CDlgQuen::IDC_STATUS, ui::Kind::Label, "Static", 0, {2, 0, 1, 7}},
     },
+    {{CDlgQuen::IDC_OPEN, CDlgQuen::IDC_CLOSE, CDlgQuen::IDC_SAVE}},
 };
 
 }  // namespace

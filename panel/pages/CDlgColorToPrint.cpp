@@ -76,6 +76,11 @@ const ui::Template kTemplate{
         {Page::IDC_CONNECT_TYPE, Kind::DropDownList, "", ui::Hidden, {15, 1, 1, 3}},
         {Page::IDC_HIDDEN_SAVE, Kind::PushButton, "Save", ui::Hidden, {15, 4, 1, 3}, 0, make<FooButton>},
     },
+    {
+        // The channels; the worker's jobs, one above the other in their boxes.
+        {1167, 1168, 1169, 1170, 1171, 1172},
+        {Page::IDC_RESET_TO_ZERO, Page::IDC_SET_KPA, Page::IDC_READ_VERSION},
+    },
 };
 
 // Reset to Zero and Set kPa wait while any job runs or the printer is not connected; Read stays enabled.

@@ -28,6 +28,7 @@ const ui::Template kTemplate{
         {CDlgCutter::IDC_JOB_STOP, Kind::PushButton, "Job Stop", 0, {3, 1}, 0, make<FooButton>},
         {CDlgCutter::IDC_STATUS, Kind::Label, "Static", 0, {4, 0, 1, 3}},
     },
+    {{CDlgCutter::IDC_SEND_JOB, CDlgCutter::IDC_JOB_STOP}},
 };
 
 // Add Job, Send Job, Job Stop.

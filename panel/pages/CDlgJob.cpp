@@ -19,7 +19,8 @@ namespace {
 using ui::Kind;
 using ui::make;
 
-// Column grid: labels left of their fields; the group boxes have grids of their own.
+// Column grid: labels left of their fields, Send Job and Job Stop in columns of their own right of them;
+// the group boxes have grids of their own.
 const ui::Template kTemplate{
     CDlgJob::IDD,
     "",
@@ -28,9 +29,9 @@ const ui::Template kTemplate{
     {
         // The job.
         {CDlgJob::IDC_ADD_JOB, Kind::PushButton, "Add Job", 0, {0, 0}, 0, make<FooButton>},
-        {CDlgJob::IDC_FILE_NAME, Kind::Edit, "", ui::ReadOnly, {0, 1, 1, 4}},
-        {CDlgJob::IDC_SEND_JOB, Kind::PushButton, "Send Job", 0, {0, 5}, 0, make<FooButton>},
-        {CDlgJob::IDC_JOB_STOP, Kind::PushButton, "Job Stop", 0, {0, 6}, 0, make<FooButton>},
+        {CDlgJob::IDC_FILE_NAME, Kind::Edit, "", ui::ReadOnly, {0, 1, 1, 5}},
+        {CDlgJob::IDC_SEND_JOB, Kind::PushButton, "Send Job", 0, {0, 6}, 0, make<FooButton>},
+        {CDlgJob::IDC_JOB_STOP, Kind::PushButton, "Job Stop", 0, {0, 7}, 0, make<FooButton>},
         {CDlgJob::IDC_LABEL_DPI, Kind::Label, "Image DPI (W x H):", 0, {1, 0}},
         {CDlgJob::IDC_DPI_TEXT, Kind::Label, "", 0, {1, 1}},
         {CDlgJob::IDC_LABEL_SIZE, Kind::Label, "Image Size(W x H):", 0, {1, 2}},
@@ -54,7 +55,7 @@ const ui::Template kTemplate{
         {CDlgJob::IDC_SPOT_WHITE, Kind::DropDownList, "", 0, {4, 3}},
         {CDlgJob::IDC_LEFT_LIMIT, Kind::PushButton, "<< Left Limit", ui::Hidden, {4, 4}, 0, make<FooButton>},
         {CDlgJob::IDC_RIGHT_LIMIT, Kind::PushButton, "Right Limit >>", ui::Hidden, {4, 5}, 0, make<FooButton>},
-        {CDlgJob::IDC_PROGRESS, Kind::Label, "", 0, {5, 0, 1, 7}},
+        {CDlgJob::IDC_PROGRESS, Kind::Label, "", 0, {5, 0, 1, 8}},
 
         // Numbered machine commands.
         {CDlgJob::IDC_SEND_CMD, Kind::PushButton, "Send Cmd", 0, {6, 0}, 0, make<FooButton>},
@@ -64,19 +65,12 @@ const ui::Template kTemplate{
         {CDlgJob::IDC_AMC_HOME, Kind::PushButton, "AMC Home", ui::Hidden, {6, 6}},
 
         // Hardware tests and machine values.
-        {CDlgJob::IDC_GROUP_HARDWARE, Kind::GroupBox, "Hardware Test", 0, {7, 0, 1, 7}},
+        {CDlgJob::IDC_GROUP_HARDWARE, Kind::GroupBox, "Hardware Test", 0, {7, 0, 1, 8}},
         {CDlgJob::IDC_UV_ON, Kind::PushButton, "UV On", 0, {0, 0}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_UV_OFF, Kind::PushButton, "UV Off", 0, {0, 1}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_LABEL_UV_POWER, Kind::Label, "UV Power (L / R) :", 0, {0, 2}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_UV_POWER_L, Kind::Edit, "", ui::Number, {0, 3}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_UV_POWER_R, Kind::Edit, "", ui::Number, {0, 4}, CDlgJob::IDC_GROUP_HARDWARE},
-        {CDlgJob::IDC_DIRECT_READ,
-         Kind::PushButton,
-         "Direct Read",
-         0,
-         {0, 5},
-         CDlgJob::IDC_GROUP_HARDWARE,
-         make<FooButton>},
         {CDlgJob::IDC_MACHINE_TEST, Kind::PushButton, "Machine Test", 0, {1, 0}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_ENGINE_ENCODER, Kind::PushButton, "Engine Encoder", 0, {1, 1}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_FIBER_TEST, Kind::PushButton, "Fiber Test", 0, {1, 2}, CDlgJob::IDC_GROUP_HARDWARE},
@@ -97,11 +91,18 @@ const ui::Template kTemplate{
          CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_PRIMER_LIST, Kind::DropDownList, "", 0, {2, 3}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_READ_PRIMER, Kind::PushButton, "R", 0, {2, 4}, CDlgJob::IDC_GROUP_HARDWARE},
+        {CDlgJob::IDC_DIRECT_READ,
+         Kind::PushButton,
+         "Direct Read",
+         0,
+         {3, 0},
+         CDlgJob::IDC_GROUP_HARDWARE,
+         make<FooButton>},
         {CDlgJob::IDC_WRITE_UV_LAMP, Kind::PushButton, "Write UV Lamp Type", 0, {3, 2}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_UV_LAMP_LIST, Kind::DropDownList, "", 0, {3, 3}, CDlgJob::IDC_GROUP_HARDWARE},
         {CDlgJob::IDC_READ_UV_LAMP, Kind::PushButton, "R", 0, {3, 4}, CDlgJob::IDC_GROUP_HARDWARE},
 
-        {CDlgJob::IDC_STATUS, Kind::Label, "", 0, {8, 0, 1, 7}},
+        {CDlgJob::IDC_STATUS, Kind::Label, "", 0, {8, 0, 1, 8}},
 
         // Negative pressure: built, never shown. Its controls lie over the group box's cells rather than
         // inside it, so that the disabled box does not disable them: the status word enables its buttons.
@@ -115,6 +116,16 @@ const ui::Template kTemplate{
          make<FooButton>},
         {CDlgJob::IDC_SET_KPA, Kind::PushButton, "Set kPa", ui::Hidden | ui::Disabled, {9, 2}, 0, make<FooButton>},
         {CDlgJob::IDC_KPA, Kind::Edit, "", ui::Hidden | ui::Disabled, {9, 3}},
+    },
+    {
+        {CDlgJob::IDC_ADD_JOB, CDlgJob::IDC_SEND_JOB, CDlgJob::IDC_JOB_STOP},
+        // The hardware tests stand in columns of one width, and the buttons of each column with them.
+        {CDlgJob::IDC_UV_ON, CDlgJob::IDC_UV_OFF},
+        {CDlgJob::IDC_MACHINE_TEST, CDlgJob::IDC_ENGINE_ENCODER, CDlgJob::IDC_FIBER_TEST, CDlgJob::IDC_POLL_SIZE,
+         CDlgJob::IDC_MEDIA_POS},
+        {CDlgJob::IDC_WRITE_HW_VERSION, CDlgJob::IDC_WRITE_PRIMER, CDlgJob::IDC_WRITE_UV_LAMP,
+         CDlgJob::IDC_DIRECT_READ},
+        {CDlgJob::IDC_READ_PRIMER, CDlgJob::IDC_READ_UV_LAMP},
     },
 };
 

@@ -37,6 +37,7 @@ const ui::Template kTemplate{
         {P::IDC_BACKUP, Kind::PushButton, "Parameters backup from machine", 0, {1, 0}, 0, make<FooButton>},
         {P::IDC_PROGRESS, Kind::Progress, "", 0, {2, 0, 1, 2}, 0, make<CProgressCtrlX>},
     },
+    {{P::IDC_RESTORE, P::IDC_BACKUP}},
 };
 
 // ---- the backup map

@@ -25,8 +25,9 @@ using ui::Kind;
 using ui::make;
 using Page = CDlgPrintToCut;
 
-// A button beside the name of its image and its Update button, the status line below; the boot buttons
-// under the Add buttons; the print-to-cut controls, hidden, last.
+// A button beside the name of its image and its Update button, the status line below; the names take the
+// free width of their rows, so a name shows whole and its prefix first; the boot buttons under the Add
+// buttons; the print-to-cut controls, hidden, last.
 const ui::Template kTemplate{
     Page::IDD,
     "",
@@ -34,12 +35,12 @@ const ui::Template kTemplate{
     280,
     {
         {Page::IDC_ADD_FIRMWARE, Kind::PushButton, "Add Firmware", 0, {0, 0}, 0, make<FooButton>},
-        {Page::IDC_FIRMWARE_NAME, Kind::Edit, "", ui::ReadOnly, {0, 1, 1, 3}},
+        {Page::IDC_FIRMWARE_NAME, Kind::Edit, "", ui::ReadOnly | ui::Stretch, {0, 1, 1, 3}},
         {Page::IDC_UPDATE_FIRMWARE, Kind::PushButton, "Update", 0, {0, 4}, 0, make<FooButton>},
         {Page::IDC_UPDATE_LOADER, Kind::CheckBox, "Update loader", ui::Hidden, {1, 0, 1, 5}},
         {Page::IDC_FIRMWARE_STATUS, Kind::Label, "", 0, {2, 0, 1, 5}},
         {Page::IDC_ADD_TEST_PATTERN, Kind::PushButton, "Add Test Pattern", 0, {3, 0}, 0, make<FooButton>},
-        {Page::IDC_TEST_PATTERN_NAME, Kind::Edit, "", ui::ReadOnly, {3, 1, 1, 3}},
+        {Page::IDC_TEST_PATTERN_NAME, Kind::Edit, "", ui::ReadOnly | ui::Stretch, {3, 1, 1, 3}},
         {Page::IDC_UPDATE_TEST_PATTERN, Kind::PushButton, "Update", 0, {3, 4}, 0, make<FooButton>},
         {Page::IDC_TEST_PATTERN_STATUS, Kind::Label, "", 0, {4, 0, 1, 5}},
         {Page::IDC_BOOT_TO_LOADER, Kind::PushButton, "Boot to Loader", 0, {5, 0}, 0, make<FooButton>},
@@ -59,6 +60,11 @@ const ui::Template kTemplate{
         {Page::IDC_LABEL_IMAGE_POSITION, Kind::Label, "Image Position", ui::Hidden, {10, 0}},
         {Page::IDC_IMAGE_POSITION, Kind::Edit, "", ui::Hidden, {10, 1}},
         {Page::IDC_SAVE, Kind::PushButton, "Save", ui::Hidden, {10, 4}, 0, make<FooButton>},
+    },
+    {
+        {Page::IDC_ADD_FIRMWARE, Page::IDC_ADD_TEST_PATTERN},
+        {Page::IDC_UPDATE_FIRMWARE, Page::IDC_UPDATE_TEST_PATTERN},
+        {Page::IDC_BOOT_TO_LOADER, Page::IDC_BOOT_TO_FIRMWARE},
     },
 };
 

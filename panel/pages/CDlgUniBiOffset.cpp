@@ -73,6 +73,7 @@ ui::Template MakeTemplate()
     c.push_back({Page::IDC_READ, Kind::PushButton, "Read", 0, {6, 9, 1, 2}, 0, make<FooButton>});
     c.push_back({Page::IDC_SAVE, Kind::PushButton, "Save", 0, {6, 11, 1, 2}, 0, make<FooButton>});
     c.push_back({Page::IDC_STATUS, Kind::Label, "", 0, {7, 0, 1, 13}});
+    t.widthGroups.push_back({Page::IDC_READ, Page::IDC_SAVE});
 
     // Hidden: a second test print button, the media edge adjustment and the print-head-to-edge distance.
     c.push_back({Page::IDC_TEST_PRINT, Kind::PushButton, "Test Print", ui::Hidden, {12, 0}, 0, make<FooButton>});

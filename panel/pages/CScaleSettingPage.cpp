@@ -27,7 +27,11 @@ ui::Template CScaleSettingPage::MakeTemplate(int id, std::vector<ui::Control> bu
                        {IDC_SCALE, Kind::Edit, "", 0, {2, 1}},
                        {IDC_CALCULATE, Kind::PushButton, "Calculate scale", 0, {2, 2}, 0, make<FooButton>},
                        {IDC_SAVE, Kind::PushButton, "Save", 0, {2, 3}, 0, make<FooButton>},
-                   }};
+                   },
+                   {{IDC_CALCULATE, IDC_SAVE}}};
+    // The buttons of the scale's row share one width.
+    for (const ui::Control& button : buttons)
+        t.widthGroups.front().push_back(button.id);
     t.controls.insert(t.controls.end(), buttons.begin(), buttons.end());
     t.controls.insert(t.controls.end(), extra.begin(), extra.end());
     return t;

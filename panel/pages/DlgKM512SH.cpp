@@ -93,6 +93,7 @@ const ui::Template kTemplate{
         {-1, Kind::Label, "Temperature AD Value:", 0, {14, 0}},
         {D::IDC_MACHINE_TEMPERATURE_AD, Kind::Edit, "", kShown, {14, 1}},
     },
+    {{D::IDC_READ, D::IDC_WRITE}},
 };
 
 // The settings keys of a head in file order, with the default of each and its field.

@@ -2,6 +2,8 @@
 
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PushButton.h"
+#include "platform/ui/SharedWidth.h"
 #include "platform/ui/UiThread.h"
 #include "platform/ui/UpDown.h"
 
@@ -63,11 +65,13 @@ private:
 
 bool Quiet(const QObject* w) { return w->property(kQuietProperty).toBool(); }
 
-// The rows and columns a grid's controls use, and the row of its page host (-1: none).
+// The rows and columns a grid's controls use, the row of its page host and the column that takes the free
+// width (-1: none).
 struct GridExtent {
     int lastRow = 0;
     int lastCol = 0;
     int hostRow = -1;
+    int stretchCol = -1;
 };
 
 bool IsLabel(const Control& c)
@@ -102,7 +106,7 @@ QWidget* MakeDefault(const Control& c, QWidget* parent)
     case Kind::Edit:
     case Kind::IpAddress: return new QLineEdit(parent);
     case Kind::MultiLineEdit: return new QPlainTextEdit(parent);
-    case Kind::PushButton: return new QPushButton(parent);
+    case Kind::PushButton: return new PushButton(parent);
     case Kind::CheckBox: return new QCheckBox(parent);
     case Kind::RadioButton: return new QRadioButton(parent);
     case Kind::DropDownList: return new QComboBox(parent);
@@ -152,6 +156,8 @@ std::map<int, GridExtent> MeasureGrids(const std::vector<Control>& controls,
         e.lastCol = std::max(e.lastCol, c.place.col + c.place.colSpan - 1);
         if (c.kind == Kind::Tab)
             e.hostRow = c.place.row;
+        if (c.flags & Stretch)
+            e.stretchCol = c.place.col + c.place.colSpan - 1;
     }
     return extents;
 }
@@ -332,6 +338,13 @@ void Dialog::Build()
     AddControls(grids);
     m_building = false;
     SetStretch(grids);
+    std::vector<std::vector<QWidget*>> widthGroups;
+    for (const std::vector<int>& group : m_template.widthGroups) {
+        widthGroups.emplace_back();
+        for (int id : group)
+            widthGroups.back().push_back(Widget(id));
+    }
+    ShareWidths(this, widthGroups);
     SetTemplateSize();
 }
 
@@ -477,11 +490,11 @@ void Dialog::SetTextAndState(const Control& c, QWidget* w)
 void Dialog::SetStretch(Grids& grids)
 {
     // Controls keep their natural sizes and rows stay together at the top: the space a larger window adds
-    // collects in a column after the last one and in a row after the last one, or in the row of the tab
-    // control that hosts the pages.
+    // collects in a column after the last one (or in the last column of a control that takes its row's free
+    // width) and in a row after the last one, or in the row of the tab control that hosts the pages.
     for (auto& [key, extent] : grids.extents) {
         QGridLayout* g = key == 0 ? grids.dialog : grids.groups[key];
-        g->setColumnStretch(extent.lastCol + 1, 1);
+        g->setColumnStretch(extent.stretchCol >= 0 ? extent.stretchCol : extent.lastCol + 1, 1);
         g->setRowStretch(extent.hostRow >= 0 ? extent.hostRow : extent.lastRow + 1, 1);
     }
 }
@@ -692,6 +705,8 @@ void Dialog::WriteText(QWidget* w, const QString& text)
             e->setText(text);
         else
             Dispatch(w->property(kIdProperty).toInt(), Notify::Change);  // every write of an edit notifies
+        // A text written into an edit is shown from its start, its cursor before the first character.
+        e->setCursorPosition(0);
     } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) {
         pe->setPlainText(text);
     } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
@@ -1101,7 +1116,7 @@ void Dialog::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter: {
         // Enter on a focused plain push button presses it; anywhere else it means OK.
         auto* button = qobject_cast<QPushButton*>(focusWidget());
-        if (button && button->metaObject() == &QPushButton::staticMetaObject && button->isEnabled()) {
+        if (button && button->metaObject() == &PushButton::staticMetaObject && button->isEnabled()) {
             button->click();
             return;
         }

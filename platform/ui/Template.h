@@ -46,6 +46,7 @@ enum Flag : unsigned {
     RightText = 1u << 8,   // edit whose text is right-aligned
     Header = 1u << 9,      // label that heads the column below it (a centred label always does)
     KeepRoom = 1u << 10,   // keeps its place when hidden, so that hiding or showing it moves no other control
+    Stretch = 1u << 11,    // control that takes its row's free width: a wider window widens its last column
 };
 
 // A cell range of a grid: row, column and how many of each the control spans.
@@ -80,6 +81,8 @@ struct Template {
     int width = 0;             // dialog units
     int height = 0;
     std::vector<Control> controls;
+    // Buttons of one group, by id, that share one width (see SharedWidth.h).
+    std::vector<std::vector<int>> widthGroups;
 };
 
 // Standard command ids and dialog results.

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -527,6 +528,87 @@ TEST(DialogLayoutTest, HeadersStandOverTheirColumnsAndAStatusLineKeepsItsWidth)
     d.SetDlgItemText(2040, QStringLiteral("A status text much longer than anything else in the window"));
     testsupport::SettleLayout();
     EXPECT_EQ(d.minimumSizeHint(), smallest);
+    d.DestroyWindow();
+}
+
+// The buttons of a group share the width of the widest column any of them stands in, and follow a caption
+// that grows or shrinks once the window is shown, a hidden one taking no part until it is shown; a
+// caption keeps the style's margin from its frame.
+TEST(DialogLayoutTest, ButtonsOfAGroupShareTheWidestColumnAndFollowTheirCaptions)
+{
+    const Template group{105,
+                         "Group",
+                         120,
+                         60,
+                         {
+                             {2050, Kind::PushButton, "Read", 0, {0, 0}},
+                             {2051, Kind::PushButton, "Write", 0, {0, 1}},
+                             {2052, Kind::PushButton, "Hidden", Hidden, {0, 2}},
+                             {2053, Kind::Label, "A label wider than the buttons", 0, {1, 0}},
+                             {2054, Kind::Edit, "", 0, {1, 1}},
+                         },
+                         {{2050, 2051, 2052}}};
+    Dialog d(group);
+    d.CreateModeless();
+    testsupport::SettleLayout();
+    const auto widths = [&] { return std::vector<int>{GeometryIn(d, 2050).width(), GeometryIn(d, 2051).width()}; };
+    const int column = GeometryIn(d, 2053).width();
+    EXPECT_EQ(widths(), (std::vector<int>{column, column}));
+    EXPECT_EQ(GeometryIn(d, 2051).left(), GeometryIn(d, 2054).left());
+
+    d.SetDlgItemText(2051, QStringLiteral("Write the parameters to the machine"));
+    testsupport::SettleLayout();
+    const int grown = GeometryIn(d, 2051).width();
+    EXPECT_GT(grown, column);
+    EXPECT_EQ(widths(), (std::vector<int>{grown, grown}));
+    auto tight = testsupport::FindTightCaptions(d);
+    EXPECT_TRUE(tight.empty()) << testsupport::Describe(tight).toStdString();
+
+    d.SetDlgItemText(2051, QStringLiteral("Write"));
+    d.SetDlgItemText(2052, QStringLiteral("Shown with a caption longer than the label"));
+    testsupport::SettleLayout();
+    EXPECT_EQ(widths(), (std::vector<int>{column, column})) << "a hidden button takes no part";
+    d.ShowItem(2052, true);
+    testsupport::SettleLayout();
+    EXPECT_GT(GeometryIn(d, 2052).width(), column);
+    EXPECT_EQ(widths(), (std::vector<int>(2, GeometryIn(d, 2052).width())));
+    tight = testsupport::FindTightCaptions(d);
+    EXPECT_TRUE(tight.empty()) << testsupport::Describe(tight).toStdString();
+    d.DestroyWindow();
+}
+
+// A field that takes its row's free width grows with the window, the button after it standing at the
+// window's edge; a text written into an edit shows from its first character, however long it is.
+TEST(DialogLayoutTest, AStretchedFieldTakesTheFreeWidthAndAWrittenTextShowsFromItsStart)
+{
+    const Template row{106,
+                       "Row",
+                       120,
+                       40,
+                       {
+                           {2060, Kind::PushButton, "Add", 0, {0, 0}},
+                           {2061, Kind::Edit, "", ReadOnly | Stretch, {0, 1}},
+                           {2062, Kind::PushButton, "Update", 0, {0, 2}},
+                           {2063, Kind::Label, "Static", 0, {1, 0, 1, 3}},
+                       }};
+    Dialog d(row);
+    d.CreateModeless();
+    testsupport::SettleLayout();
+    const QRect add = GeometryIn(d, 2060);
+    const QRect field = GeometryIn(d, 2061);
+    const int edgeGap = d.width() - GeometryIn(d, 2062).right();
+    d.resize(d.width() + 300, d.height());
+    testsupport::SettleLayout();
+    EXPECT_EQ(GeometryIn(d, 2061).width(), field.width() + 300);
+    EXPECT_EQ(d.width() - GeometryIn(d, 2062).right(), edgeGap);
+    EXPECT_EQ(GeometryIn(d, 2060), add);
+
+    auto* edit = d.Item<QLineEdit>(2061);
+    const QString longName = QStringLiteral("ZaduRodiruFW-").repeated(20) + QStringLiteral("1.00.bin");
+    d.SetDlgItemText(2061, longName);
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(longName), edit->width());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 1, edit->height() / 2)), 0);
     d.DestroyWindow();
 }
 

@@ -5,7 +5,8 @@
 //
 // render_panel --all DIR: every window of the five programs, for a reviewer to look at side by side:
 //   panel-<en|de|zh>-<NN>-<page class>.png  each tab of the panel, every page switched on, in English, German
-//                                           and Traditional Chinese
+//                                           and Traditional Chinese; the firmware page with an image of each
+//                                           kind chosen
 //   tintdesk-spot-varnish*.png, tintdesk-spot-white*.png (the states that show or hide controls),
 //   tintdesk-add-media.png
 //   markset.png, markset-about.png, notebell.png, glazer.png, glazer-picture.png (a picture loaded)
@@ -40,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -94,9 +96,24 @@ bool DrawPanel(const QString& out, const std::u16string& language, int tab)
     });
 }
 
+// The firmware page with an image of each kind chosen, so that the picture shows their names.
+void ChooseFirmwareImages(CDlgQuen& dlg, const testsupport::TempFolder& folder)
+{
+    const std::pair<const char*, void (CDlgPrintToCut::*)()> images[] = {
+        {"ZaduRodiruFW-1.00.bin", &CDlgPrintToCut::OnBnClickedAddFirmware},
+        {"TestPattern-1.00.bin", &CDlgPrintToCut::OnBnClickedAddTestPattern}};
+    for (const auto& [name, add] : images) {
+        const fs::path image = folder / name;
+        testsupport::WriteBytes(image, std::string(64, 'Z'));
+        ui::test::SetNextFileName(QString::fromStdString(image.string()));
+        (dlg.m_dlgPrintToCut.*add)();
+    }
+}
+
 bool DrawEveryPanelTab(const QDir& dir)
 {
     bool ok = true;
+    const testsupport::TempFolder images;
     const struct {
         const char16_t* id;
         const char* name;
@@ -105,6 +122,7 @@ bool DrawEveryPanelTab(const QDir& dir)
         ok = WithPanel(language.id, true,
                        [&](CDlgQuen& dlg) {
                            bool drawn = true;
+                           ChooseFirmwareImages(dlg, images);
                            CTabCtrlSSL& tabs = *dlg.TabControl();
                            for (int i = 0; i < tabs.count(); ++i) {
                                tabs.setCurrentIndex(i);

@@ -22,8 +22,11 @@
 #include <QTableView>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace testsupport {
 namespace {
@@ -334,6 +337,22 @@ void CheckUpDown(const ui::UpDown* upDown, const QString& where, const QWidget& 
             {name, QStringLiteral("begins at x %1, its buddy ends at x %2").arg(u.left()).arg(b.left() + b.width())});
 }
 
+// A push button's caption with the style's button margin and frame at each side.
+void CheckCaption(const QPushButton* button, const QString& where, const QWidget& window, std::vector<CutText>& found)
+{
+    if (button->text().isEmpty())
+        return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QStyle* style = button->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
+                             style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button));
+    const int needed = TextWidth(button->fontMetrics(), button->text()) + margins;
+    const int given = VisibleWidth(button, &window);
+    if (needed > given)
+        found.push_back({Name(button, where), button->text(), needed, given});
+}
+
 }  // namespace
 
 void SettleLayout()
@@ -379,6 +398,42 @@ std::vector<Misplaced> FindDetachedUpDowns(QWidget& window)
                         CheckUpDown(upDown, where, window, found);
                     return HoldsControls(w);
                 }));
+    return found;
+}
+
+std::vector<CutText> FindTightCaptions(QWidget& window)
+{
+    std::vector<CutText> found;
+    AtBothSizes(window, Walker([&](QWidget* w, const QString& where) {
+                    if (auto* button = qobject_cast<QPushButton*>(w))
+                        CheckCaption(button, where, window, found);
+                    return HoldsControls(w);
+                }));
+    return found;
+}
+
+std::vector<Misplaced> FindUnevenGroups(QWidget& window, const std::vector<ButtonGroup>& groups)
+{
+    // The widths of each group's buttons as each walk of a page meets them: a group lies on one page.
+    std::map<std::pair<QString, std::size_t>, std::vector<std::pair<const QWidget*, int>>> met;
+    AtBothSizes(window, Walker([&](QWidget* w, const QString& where) {
+                    for (std::size_t g = 0; g < groups.size(); ++g)
+                        if (std::find(groups[g].buttons.begin(), groups[g].buttons.end(), w) != groups[g].buttons.end())
+                            met[{where, g}].push_back({w, w->width()});
+                    return HoldsControls(w);
+                }));
+    std::vector<Misplaced> found;
+    for (const auto& [key, widths] : met) {
+        const auto [narrowest, widest] = std::minmax_element(
+            widths.begin(), widths.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (narrowest->second != widest->second)
+            found.push_back({key.first + QStringLiteral("group \"%1\"").arg(groups[key.second].name),
+                             QStringLiteral("%1 is %2 px wide, %3 %4 px")
+                                 .arg(Name(narrowest->first, {}))
+                                 .arg(narrowest->second)
+                                 .arg(Name(widest->first, {}))
+                                 .arg(widest->second)});
+    }
     return found;
 }
 

@@ -11,6 +11,8 @@
 // Two checks of the same walk go with it for windows with columns of fields: FindOffCentreHeaders, that a
 // column header (a centred label with a text, in a grid) stands centred over the control below it, and
 // FindDetachedUpDowns, that every up-down control stands against its buddy's right edge, as tall as it.
+// Two more for buttons: FindTightCaptions, that a caption keeps the style's button margin from the frame,
+// and FindUnevenGroups, that the buttons of a group share one width.
 #pragma once
 
 #include <QString>
@@ -48,6 +50,19 @@ std::vector<Misplaced> FindDetachedUpDowns(QWidget& window);
 
 // One line per misplaced control, for a test's failure message.
 QString Describe(const std::vector<Misplaced>& misplaced);
+
+// Push buttons whose caption does not keep the style's button margin from the frame at both sides: the
+// caption's width and those margins more than the width the button got.
+std::vector<CutText> FindTightCaptions(QWidget& window);
+
+// Buttons of one group, named for a failure message, that are to share one width.
+struct ButtonGroup {
+    QString name;
+    std::vector<const QWidget*> buttons;
+};
+
+// The groups whose shown buttons differ in width.
+std::vector<Misplaced> FindUnevenGroups(QWidget& window, const std::vector<ButtonGroup>& groups);
 
 // Lets posted layout requests run until the window's geometry is settled.
 void SettleLayout();

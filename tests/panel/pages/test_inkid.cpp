@@ -52,7 +52,8 @@ TEST_F(InkIdPageTest, ListsChannelsAndPositionsFromTheFirstAndPlainButtons)
                                                    {CDlgInkId::IDC_READ_INK_ID, "Read Ink ID"}};
     for (auto [id, caption] : buttons) {
         EXPECT_EQ(Text(id), caption);
-        EXPECT_STREQ(page->GetDlgItem(id)->metaObject()->className(), "QPushButton") << id;
+        // The dialog's own push button, not a picture button.
+        EXPECT_STREQ(page->GetDlgItem(id)->metaObject()->className(), "ui::PushButton") << id;
     }
     EXPECT_TRUE(Record().empty());
 }
