@@ -261,9 +261,9 @@ void FooButton::paintEvent(QPaintEvent*)
     const bool pressed = isDown();
     const bool offset = pressed && !m_bFrameless && !m_bLink;
 
-    // A frameless picture button is see-through: around its picture and in the picture's transparent
-    // colour the dialog's face shows, whatever colour that is.
-    if (!m_bFrameless)
+    // A frameless picture button and a link are see-through: around the picture or the text, and in a
+    // picture's transparent colour, the dialog's face shows, whatever colour that is.
+    if (!m_bFrameless && !m_bLink)
         painter.fillRect(r, Sys(COLOR_BTNFACE));
 
     // File picture, centred at its own size.

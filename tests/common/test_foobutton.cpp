@@ -371,13 +371,18 @@ TEST(FooButton, LinkKindShowsBlueUnderlinedTextWithTheHandCursorAndNoFrame)
     b.button.setText(QStringLiteral("Manual"));
     EXPECT_EQ(b.button.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(b.button.GetCentredFlag());
+    // The dialog's face, which a widget draws under itself, is not the button grey.
+    const QColor under = b.button.palette().color(QPalette::Window);
+    ASSERT_NE(under, ToQColor(GetSysColor(COLOR_BTNFACE)));
     const QImage image = Render(b.button);
     int blue = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             blue += At(image, x, y) == 0xE00000;
     EXPECT_GT(blue, 10);
-    EXPECT_EQ(At(image, 0, 0), GetSysColor(COLOR_BTNFACE));  // no frame
+    // No frame and no fill: around the text the dialog's face shows.
+    EXPECT_EQ(image.pixelColor(0, 0), under);
+    EXPECT_EQ(image.pixelColor(b.button.width() - 2, b.button.height() / 2), under);
     MoveOver(b.button, b.Middle());
     EXPECT_FALSE(b.button.IsHot());  // only flat kinds turn hot
 
