@@ -338,13 +338,7 @@ void Dialog::Build()
     AddControls(grids);
     m_building = false;
     SetStretch(grids);
-    std::vector<std::vector<QWidget*>> widthGroups;
-    for (const std::vector<int>& group : m_template.widthGroups) {
-        widthGroups.emplace_back();
-        for (int id : group)
-            widthGroups.back().push_back(Widget(id));
-    }
-    ShareWidths(this, widthGroups);
+    ShareGroupWidths();
     SetTemplateSize();
 }
 
@@ -497,6 +491,18 @@ void Dialog::SetStretch(Grids& grids)
         g->setColumnStretch(extent.stretchCol >= 0 ? extent.stretchCol : extent.lastCol + 1, 1);
         g->setRowStretch(extent.hostRow >= 0 ? extent.hostRow : extent.lastRow + 1, 1);
     }
+}
+
+void Dialog::ShareGroupWidths()
+{
+    // The template's groups, by id, as the controls they name.
+    std::vector<std::vector<QWidget*>> widthGroups;
+    for (const std::vector<int>& group : m_template.widthGroups) {
+        widthGroups.emplace_back();
+        for (int id : group)
+            widthGroups.back().push_back(Widget(id));
+    }
+    ShareWidths(this, widthGroups);
 }
 
 void Dialog::SetTemplateSize()

@@ -210,7 +210,7 @@ private:
     }
     QWidget* Widget(int id) const;
     void Build();
-    // Build's steps (Dialog.cpp): the font, the grids, the controls, the stretch, the size.
+    // Build's steps (Dialog.cpp): the font, the grids, the controls, the stretch, the shared widths, the size.
     struct Grids;
     struct GridPlace;
     void SetDialogFont();
@@ -223,6 +223,8 @@ private:
     void ConnectNotifications(int id, QWidget* w);
     void SetTextAndState(const Control& c, QWidget* w);  // text, disabled, hidden
     static void SetStretch(Grids& grids);
+    // The buttons of each of the template's width groups share one width.
+    void ShareGroupWidths();
     void SetTemplateSize();
     void Dispatch(int id, Notify code);
     void ApplyPendingTexts();
