@@ -48,13 +48,13 @@ void DataExchange::Text(int id, QString& value)
     if (m_save)
         value = m_dialog.GetDlgItemText(id);
     else
-        m_dialog.SetDlgItemText(id, value);
+        m_dialog.SetDlgItemTextIfChanged(id, value);
 }
 
 void DataExchange::Text(int id, int& value)
 {
     if (!m_save) {
-        m_dialog.SetDlgItemText(id, QString::number(value));
+        m_dialog.SetDlgItemTextIfChanged(id, QString::number(value));
         return;
     }
     long long v = 0;
@@ -66,7 +66,7 @@ void DataExchange::Text(int id, int& value)
 void DataExchange::Text(int id, unsigned& value)
 {
     if (!m_save) {
-        m_dialog.SetDlgItemText(id, QString::number(value));
+        m_dialog.SetDlgItemTextIfChanged(id, QString::number(value));
         return;
     }
     long long v = 0;
@@ -78,7 +78,7 @@ void DataExchange::Text(int id, unsigned& value)
 void DataExchange::Text(int id, double& value)
 {
     if (!m_save) {
-        m_dialog.SetDlgItemText(id, FormatExchangeDouble(value));
+        m_dialog.SetDlgItemTextIfChanged(id, FormatExchangeDouble(value));
         return;
     }
     double v = 0;
@@ -90,7 +90,7 @@ void DataExchange::Text(int id, double& value)
 void DataExchange::Text(int id, float& value)
 {
     if (!m_save) {
-        m_dialog.SetDlgItemText(id, QString::asprintf("%.6g", static_cast<double>(value)));
+        m_dialog.SetDlgItemTextIfChanged(id, QString::asprintf("%.6g", static_cast<double>(value)));
         return;
     }
     double v = 0;
@@ -169,7 +169,7 @@ void DataExchange::CBString(int id, QString& text)
     }
     // A list that only selects picks the first entry that begins with the text.
     if (m_dialog.SelectString(id, text) < 0)
-        m_dialog.SetDlgItemText(id, text);
+        m_dialog.SetDlgItemTextIfChanged(id, text);
 }
 
 void DataExchange::Slider(int id, int& pos)

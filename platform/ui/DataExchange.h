@@ -1,10 +1,12 @@
 // Data exchange: binds a dialog's members to its controls, both ways.
 //
-// Loading (UpdateData(false)) writes each member into its control; saving (UpdateData(true)) reads each
-// control into its member and checks ranges. A text that is not a number, or a number out of range, shows
-// the framework's message ("Enter an integer.", "Enter a number.", "Enter an integer between %1 and %2.",
-// "Enter a number between %1 and %2."), puts the focus on the control and ends the exchange: the members
-// exchanged before it keep their new values, the ones after it are left alone, and UpdateData returns false.
+// Loading (UpdateData(false)) writes each member into its control, leaving a control that shows the
+// member's text already as it is (an edit keeps its cursor and selection and raises no change notice);
+// saving (UpdateData(true)) reads each control into its member and checks ranges. A text that is not a
+// number, or a number out of range, shows the framework's message ("Enter an integer.", "Enter a number.",
+// "Enter an integer between %1 and %2.", "Enter a number between %1 and %2."), puts the focus on the control
+// and ends the exchange: the members exchanged before it keep their new values, the ones after it are left
+// alone, and UpdateData returns false.
 #pragma once
 
 #include <QString>

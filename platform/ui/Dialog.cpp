@@ -690,12 +690,15 @@ void Dialog::SetTextDirect(QWidget* w, const QString& text)
 {
     if (!w)
         return;
-    {
-        // A text set now replaces the ones posted before it.
-        QMutexLocker lock(&m_pendingMutex);
-        m_pendingTexts.remove(w->property(kIdProperty).toInt());
-    }
+    DropPostedText(w);
     WriteText(w, text);
+}
+
+void Dialog::DropPostedText(QWidget* w)
+{
+    // A text set now replaces the ones posted before it.
+    QMutexLocker lock(&m_pendingMutex);
+    m_pendingTexts.remove(w->property(kIdProperty).toInt());
 }
 
 void Dialog::WriteText(QWidget* w, const QString& text)
@@ -733,6 +736,17 @@ QString Dialog::GetDlgItemText(int id) const
 void Dialog::SetDlgItemText(int id, const QString& text)
 {
     OnUi([&] { SetTextDirect(Widget(id), text); });
+}
+
+void Dialog::SetDlgItemTextIfChanged(int id, const QString& text)
+{
+    OnUi([&] {
+        QWidget* w = Widget(id);
+        if (w && TextDirect(w) == text)
+            DropPostedText(w);
+        else
+            SetTextDirect(w, text);
+    });
 }
 
 void Dialog::PostDlgItemText(int id, const QString& text)

@@ -102,7 +102,13 @@ public:
         return qobject_cast<T*>(GetDlgItem(id));
     }
     QString GetDlgItemText(int id) const;
+    // Always writes: an edit notifies its change handlers, also when it held the text already, and shows the
+    // text from its start, its cursor before the first character.
     void SetDlgItemText(int id, const QString& text);
+    // The data exchange's write: a control that shows `text` already is left as it is (an edit raises no
+    // change notice and keeps its cursor and selection where the user left them); any other text is written
+    // as SetDlgItemText writes it.
+    void SetDlgItemTextIfChanged(int id, const QString& text);
     void PostDlgItemText(int id, const QString& text);  // any thread; returns at once; the latest text wins
     void EnableItem(int id, bool enable);
     bool IsItemEnabled(int id) const;
@@ -229,6 +235,7 @@ private:
     void Dispatch(int id, Notify code);
     void ApplyPendingTexts();
     void SetTextDirect(QWidget* w, const QString& text);  // drops the control's posted text
+    void DropPostedText(QWidget* w);
     void WriteText(QWidget* w, const QString& text);
     QString TextDirect(QWidget* w) const;
     void StopAndJoinAll();

@@ -214,14 +214,42 @@ TEST_F(DialogTest, ComboEntriesSelectNothingUntilAskedAndProgramChangesDoNotNoti
     d.DestroyWindow();
 }
 
-TEST_F(DialogTest, EveryWriteOfAnEditNotifiesAndTemplateTextsDoNot)
+// SetDlgItemText always writes: an edit notifies each time, also with the text it holds, and shows the text
+// from its start. The exchange writes only a text that differs: an edit that shows its member's text already
+// notifies nothing and keeps the cursor and the selection the user left; a text posted before it does not
+// come back over it.
+TEST_F(DialogTest, SetDlgItemTextAlwaysWritesAndTheExchangeOnlyATextThatDiffers)
 {
     TestDialog d;
     d.CreateModeless();
+    auto* edit = d.Item<QLineEdit>(1000);
     const int before = d.changes;  // the initial exchange wrote "1"
-    d.SetDlgItemText(1000, QStringLiteral("5"));
-    d.SetDlgItemText(1000, QStringLiteral("5"));
+    d.SetDlgItemText(1000, QStringLiteral("1234"));
+    edit->setCursorPosition(3);
+    d.SetDlgItemText(1000, QStringLiteral("1234"));
     EXPECT_EQ(d.changes, before + 2);
+    EXPECT_EQ(edit->cursorPosition(), 0);
+
+    d.copies = 1234;
+    edit->setCursorPosition(3);
+    d.UpdateData(false);
+    EXPECT_EQ(d.changes, before + 2);
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    edit->setSelection(1, 2);
+    d.UpdateData(false);
+    EXPECT_EQ(edit->selectedText(), "23");
+
+    d.copies = 56789;
+    d.UpdateData(false);
+    EXPECT_EQ(edit->text(), "56789");
+    EXPECT_EQ(d.changes, before + 3);
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_FALSE(edit->hasSelectedText());
+
+    d.PostDlgItemText(1000, QStringLiteral("posted"));
+    d.UpdateData(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), "56789");
     d.DestroyWindow();
 }
 
