@@ -148,10 +148,8 @@ void CDlgJobInkUse::ComputeJobCost()
 
 void CDlgJobInkUse::OnBnClickedRead()
 {
-    // While a print-time read runs a press does nothing, though the button stays enabled until the status
-    // word reaches the page. A price that is no number ends it here: nothing is written and the printer is
-    // not asked.
-    if (m_bWorking.load() || !UpdateData(true))
+    // A price that is no number ends it here: nothing is written and the printer is not asked.
+    if (!UpdateData(true))
         return;
     // The prices typed would be gone at the next start: the operator is told.
     if (!WritePrices())
@@ -160,6 +158,9 @@ void CDlgJobInkUse::OnBnClickedRead()
     // The cost of the prices as typed; the file holds them to one decimal.
     ComputeJobCost();
     UpdateData(false);
+    // One print-time read at a time. The status word is shared, so another page's job that ends enables Read
+    // while a read still waits on the printer: that press has stored and costed the prices, and the running
+    // read is the one that shows the print time.
     BeginOneWorker(*this, m_bWorking, [this] { PrintTimeThreadProc(); });
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 #include <optional>
 
@@ -261,6 +262,40 @@ TEST_F(JobInkUsePageTest, OnePrintTimeReadAtATime)
     SetStatus(status.load());
     Read();
     EXPECT_EQ(Sequence(Record()), "Hello PrintTime");
+}
+
+// The status word is shared: another page's command that ends enables Read again while this page's read
+// still waits on the printer. A price typed then and Read pressed reach the file and the cost at once; the
+// held read stays the only one and shows its print time.
+TEST_F(JobInkUsePageTest, AReadPressDuringAHeldPrintTimeReadStoresAndCostsThePricesTyped)
+{
+    sim->Model().SetJobPrintTime(4, 5, 6);
+    sim->SetSwitches({.lateType = pr880::MsgType::JobPrintTime, .lateNth = 1, .lateMs = 3000});
+    Press(CDlgJobInkUse::IDC_READ);
+    ASSERT_TRUE(WaitFor([&] { return testsupport::CountOf(Record(), pr880::MsgType::JobPrintTime) == 1; }));
+    SetStatus(StatusParamJobBusy);
+    EXPECT_FALSE(page->IsItemEnabled(CDlgJobInkUse::IDC_READ));
+    SetStatus(StatusCommandDone);
+
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* price = page->Item<QLineEdit>(CDlgJobInkUse::IDC_PRICE_C);
+    price->setFocus();
+    ASSERT_TRUE(price->hasFocus());
+    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(price, QStringLiteral("250.5"));
+    ASSERT_TRUE(page->WorkersRunning()) << "the print-time read ended before the press";
+    Press(CDlgJobInkUse::IDC_READ);
+    EXPECT_EQ(Get(u"JobInkPrice", u"Ch1"), u"250.5");
+    // 0.1 x 1.5 + 0.2505 x 2.25 + 0.3 x 3.125 + 0.4 x 4.0625 + 0.5001 x 5.5 + 0.6 x 6.75 = 10.076675
+    EXPECT_EQ(Text(CDlgJobInkUse::IDC_JOB_COST), "10.08");
+    EXPECT_EQ(Text(CDlgJobInkUse::IDC_PRICE_C), "250.5");
+
+    WaitIdle();
+    EXPECT_EQ(Sequence(Record()), "Hello PrintTime");
+    EXPECT_EQ(Text(CDlgJobInkUse::IDC_PRINT_TIME), "04 : 05 : 06");
+    EXPECT_EQ(status.load(), StatusParamJobDone);
+    EXPECT_TRUE(LinkClosed());
 }
 
 TEST_F(JobInkUsePageTest, ReadIsDisabledWhileAParameterJobRuns)
