@@ -179,18 +179,47 @@ int NextDescriptor()
     return fd;
 }
 
-// The descriptor of a channel file is closed once whatever becomes of the file: refused as no TIFF, or
-// opened, moved to another and closed there.
+// A TIFF of `bits` bits per sample and `samples` samples per pixel (grey, grey with alpha, RGB, CMYK) whose
+// bytes are all 0x5A, as noise on the substrate if they went out as bits.
+void WriteSampledTiff(const fs::path& path, std::uint32_t width, std::uint32_t rows, std::uint16_t bits,
+                      std::uint16_t samples)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const std::uint16_t photometric[] = {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_RGB,
+                                         PHOTOMETRIC_SEPARATED};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric[samples - 1]);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (samples == 2) {
+        const std::uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(tif)), 0x5A);
+    for (std::uint32_t r = 0; r < rows && !row.empty(); ++r)
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), r, 0), 1);
+    TIFFClose(tif);
+}
+
+// The descriptor of a channel file is closed once whatever becomes of the file: refused as empty, as no
+// TIFF or as no 1-bit raster, or opened, moved to another and closed there.
 TEST(SeparationFile, NoDescriptorIsLeftOpen)
 {
     testsupport::TempFolder folder;
+    testsupport::WriteBytes(folder / "empty.tif", "");
     testsupport::WriteBytes(folder / "text.tif", "no TIFF header here");
+    WriteSampledTiff(folder / "grey.tif", 16, 2, 8, 1);
     WriteTiff(folder / "good.tif", RandomRaster(16, 2, 5));
     const int next = NextDescriptor();
-    {
+    for (const char* name : {"empty.tif", "text.tif", "grey.tif"}) {
         SeparationFile refused;
-        EXPECT_FALSE(refused.Open(QString::fromStdString((folder / "text.tif").string())));
-        EXPECT_EQ(NextDescriptor(), next);
+        EXPECT_FALSE(refused.Open(QString::fromStdString((folder / name).string())));
+        EXPECT_FALSE(refused.Refusal().isEmpty()) << name;
+        EXPECT_EQ(NextDescriptor(), next) << name;
     }
     {
         SeparationFile opened;
@@ -675,32 +704,6 @@ TEST_F(PrintTest, AFileWhoseRowsCannotBeReadIsRefusedBeforeTheJobStarts)
             EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Start Print");
         }
     }
-}
-
-// A TIFF of `bits` bits per sample and `samples` samples per pixel (grey, grey with alpha, RGB, CMYK) whose
-// bytes are all 0x5A, as noise on the substrate if they went out as bits.
-void WriteSampledTiff(const fs::path& path, std::uint32_t width, std::uint32_t rows, std::uint16_t bits,
-                      std::uint16_t samples)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    const std::uint16_t photometric[] = {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_RGB,
-                                         PHOTOMETRIC_SEPARATED};
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric[samples - 1]);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    if (samples == 2) {
-        const std::uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
-    }
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(tif)), 0x5A);
-    for (std::uint32_t r = 0; r < rows && !row.empty(); ++r)
-        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), r, 0), 1);
-    TIFFClose(tif);
 }
 
 // A channel file that is there but cannot print as 1-bit raster, beside a good one, with either worker: it
