@@ -151,6 +151,35 @@ std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& folder
     return found;
 }
 
+std::filesystem::path FindIgnoringCase(const std::filesystem::path& file)
+{
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 || errno != ENOENT || !file.has_filename())
+        return file;
+    const std::filesystem::path folder = file.parent_path();
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return file;
+    const std::u16string wanted = codepage::Utf8ToUtf16(file.filename().native());
+    std::string found;
+    int matches = 0;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        // A name that is no text (not UTF-8) is compared with nothing: its folding would not be its own.
+        bool valid = true;
+        const std::u16string text = codepage::Utf8ToUtf16(name, &valid);
+        if (!valid || !codepage::EqualsNoCase(text, wanted))
+            continue;
+        found = name;
+        if (++matches > 1)
+            break;
+    }
+    ::closedir(dir);
+    return matches == 1 ? folder / found : file;
+}
+
 OpenedFile OpenRegularFile(int dirFd, const char* name, int flags, mode_t mode)
 {
     OpenedFile file;

@@ -25,6 +25,12 @@ bool ClearAttributes(const std::filesystem::path& file);
 // case. Empty when the folder is missing.
 std::vector<std::filesystem::path> FindFiles(const std::filesystem::path& folder, const std::string& pattern);
 
+// The path under which a file system blind to letter case, as the one the job files come from, finds
+// `file`: `file` itself when its name is in its folder (whatever stands there), else its folder with the one
+// name there that differs from `file`'s only in letter case. `file` itself when no name or more than one
+// name there differs only so: two such files stand for none.
+std::filesystem::path FindIgnoringCase(const std::filesystem::path& file);
+
 // What OpenRegularFile found at a name.
 enum class FileKind { Unknown, Regular, Fifo, CharacterDevice, BlockDevice, Folder, Socket, Special };
 

@@ -3,6 +3,10 @@
 #include "panel/printing/CutFile.h"
 #include "panel/machine/PanelStatus.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <charconv>
@@ -39,6 +43,15 @@ bool MmToDots(double mm, std::uint32_t resolution, std::int32_t& dots)
         return false;
     dots = static_cast<std::int32_t>(value);
     return true;
+}
+
+// The path of a job's file as the job's own file system finds it: the exact name, or the one name of its
+// folder that differs from it only in letter case (job files and their separations come from Windows, where
+// poster.K.TIF is the file asked for as poster.K.tif).
+QString PathIgnoringCase(const QString& path)
+{
+    return QFile::decodeName(
+        QByteArray::fromStdString(platform::files::FindIgnoringCase(QFile::encodeName(path).toStdString()).native()));
 }
 
 // "Process = %d/%d, Copies = %d/%d " of the row and the copy: made after every row, so put together
@@ -158,9 +171,12 @@ int PrintJob::BeginJobCopy()
     CloseChannelFiles();
     for (int slot = 0; slot < SlotLoopCount; ++slot) {
         const char* channel = (*channels)[static_cast<std::size_t>(slot)];
-        if (channel)
-            m_slotFiles[static_cast<std::size_t>(slot)].Open(
-                SeparationFileName(m_source.jobFolder, m_source.jobName, channel));
+        m_slotPaths[static_cast<std::size_t>(slot)].clear();
+        if (channel) {
+            const QString path = PathIgnoringCase(SeparationFileName(m_source.jobFolder, m_source.jobName, channel));
+            m_slotPaths[static_cast<std::size_t>(slot)] = path;
+            m_slotFiles[static_cast<std::size_t>(slot)].Open(path);
+        }
     }
 
     const QString reason = FillHeader(m_header, m_source, m_host.CurrentChoices());
@@ -170,16 +186,20 @@ int PrintJob::BeginJobCopy()
     }
 
     // The print worker sends a line for every slot, zeros for an empty one; the print-and-cut worker
-    // sends the lines of the first six slots that have a file. A file sent whose rows cannot be read would
-    // print as a blank channel: the job is refused before it starts.
+    // sends the lines of the first six slots that have a file. A file sent that is there but does not open
+    // as 1-bit raster, or whose rows cannot be read, would print as a blank channel or as noise: the job is
+    // refused before it starts. A missing file is an empty slot (a channel without ink may be left out).
     std::vector<SeparationFile*> sent;
     for (int slot = 0; slot < (m_printCut ? PrintCutSlotCount : SlotLoopCount); ++slot) {
         SeparationFile* file = &m_slotFiles[static_cast<std::size_t>(slot)];
+        const QString name = QFileInfo(m_slotPaths[static_cast<std::size_t>(slot)]).fileName();
+        if (!file->Refusal().isEmpty()) {
+            Refuse(QStringLiteral("Print refused: %1 %2").arg(name, file->Refusal()));
+            return 0;
+        }
         if (file->IsOpen()) {
             if (!file->ReadsRows()) {
-                const char* channel = (*channels)[static_cast<std::size_t>(slot)];
-                Refuse(QStringLiteral("Print refused: cannot read the rows of %1")
-                           .arg(SeparationFileName(QString(), m_source.jobName, channel)));
+                Refuse(QStringLiteral("Print refused: cannot read the rows of %1").arg(name));
                 return 0;
             }
             sent.push_back(file);
@@ -390,7 +410,7 @@ bool PrintJob::CutAfterPrint()
     if (EngineStartCut(cut.x, cut.y, cut.height, cut.type) == 0)
         return false;
     // A file the engine cannot take in one call, or that cannot be read whole, is not sent.
-    const CutFileData file = ReadCutFile(m_source.cutFilePath);
+    const CutFileData file = ReadCutFile(PathIgnoringCase(m_source.cutFilePath));
     if (file.outcome == CutFileData::Outcome::Read)
         return EngineSendCutData(file.bytes.get(), file.length) != 0;
     return true;

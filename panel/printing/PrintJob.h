@@ -146,9 +146,10 @@ private:
     PrintJobSource m_source;
     PrintJobHeader m_header{};
     std::array<SeparationFile, SlotLoopCount> m_slotFiles;
-    std::unique_ptr<RasterRowReader> m_reader;  // the copy's rows, read ahead
-    int m_sentSlots = 0;                        // lines per row
-    bool m_refusedLine = false;                 // the engine answered a line with stop
+    std::array<QString, SlotLoopCount> m_slotPaths;  // the path each slot's file was opened from
+    std::unique_ptr<RasterRowReader> m_reader;       // the copy's rows, read ahead
+    int m_sentSlots = 0;                             // lines per row
+    bool m_refusedLine = false;                      // the engine answered a line with stop
     End m_end = End::Finished;
     bool m_printCut = false;
     int m_openResult = 0;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -28,7 +29,8 @@ SeparationFile::~SeparationFile() { Close(); }
 
 SeparationFile::SeparationFile(SeparationFile&& other) noexcept
     : m_tif(std::exchange(other.m_tif, nullptr)), m_scanlineSize(std::exchange(other.m_scanlineSize, 0)),
-      m_lineBytes(std::exchange(other.m_lineBytes, 0)), m_scratch(std::move(other.m_scratch))
+      m_lineBytes(std::exchange(other.m_lineBytes, 0)), m_scratch(std::move(other.m_scratch)),
+      m_refusal(std::move(other.m_refusal))
 {}
 
 SeparationFile& SeparationFile::operator=(SeparationFile&& other) noexcept
@@ -39,6 +41,7 @@ SeparationFile& SeparationFile::operator=(SeparationFile&& other) noexcept
         m_scanlineSize = std::exchange(other.m_scanlineSize, 0);
         m_lineBytes = std::exchange(other.m_lineBytes, 0);
         m_scratch = std::move(other.m_scratch);
+        m_refusal = std::move(other.m_refusal);
     }
     return *this;
 }
@@ -48,28 +51,57 @@ bool SeparationFile::Open(const QString& path)
     Close();
     const std::unique_ptr<TIFFOpenOptions, OpenOptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options)
-        return false;
+        return Refuse(QStringLiteral("cannot be opened"));
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
     // Opened here, without waiting: a FIFO or a device in a channel's place is no file, as a missing one.
     const QByteArray name = QFile::encodeName(path);
-    const int fd = platform::files::OpenRegularFile(AT_FDCWD, name.constData(), O_RDONLY).fd;
-    if (fd < 0)
-        return false;
+    const platform::files::OpenedFile opened = platform::files::OpenRegularFile(AT_FDCWD, name.constData(), O_RDONLY);
+    if (opened.fd < 0) {
+        if (opened.kind == platform::files::FileKind::Folder)
+            return Refuse(QStringLiteral("is a folder"));
+        if (opened.OtherKind() || opened.error == ENOENT || opened.error == ENOTDIR)
+            return false;
+        return Refuse(opened.error == ELOOP ? QStringLiteral("is a loop of symbolic links")
+                                            : QStringLiteral("cannot be opened"));
+    }
+    if (opened.st.st_size == 0) {
+        ::close(opened.fd);
+        return Refuse(QStringLiteral("is empty"));
+    }
     // The handle owns the descriptor from here on (TIFFClose closes it); a handle that was not made leaves
-    // it to be closed here.
-    m_tif = TIFFFdOpenExt(fd, name.constData(), "r", options.get());
+    // it to be closed here. "m": read, not mapped.
+    m_tif = TIFFFdOpenExt(opened.fd, name.constData(), "rm", options.get());
     if (!m_tif) {
-        ::close(fd);
-        return false;
+        ::close(opened.fd);
+        return Refuse(QStringLiteral("is not a readable TIFF file"));
+    }
+    // Any other layout would go out as its bytes taken for bits: noise on the substrate.
+    std::uint16_t bits = 1;
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(m_tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(m_tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    if (bits != 1 || samples != 1) {
+        Close();
+        return Refuse(QStringLiteral("has %1 %2 of %3 %4 per pixel, not one of 1 bit")
+                          .arg(samples)
+                          .arg(samples == 1 ? QStringLiteral("sample") : QStringLiteral("samples"))
+                          .arg(bits)
+                          .arg(bits == 1 ? QStringLiteral("bit") : QStringLiteral("bits")));
     }
     const uint64_t size = TIFFScanlineSize64(m_tif);
     if (size == 0 || size > static_cast<uint64_t>(PTRDIFF_MAX)) {
         Close();
-        return false;
+        return Refuse(QStringLiteral("is not a readable TIFF file"));
     }
     m_scanlineSize = static_cast<std::size_t>(size);
     return true;
+}
+
+bool SeparationFile::Refuse(const QString& why)
+{
+    m_refusal = why;
+    return false;
 }
 
 void SeparationFile::Close()
@@ -80,6 +112,7 @@ void SeparationFile::Close()
     m_scanlineSize = 0;
     m_lineBytes = 0;
     m_scratch.reset();
+    m_refusal.clear();
 }
 
 bool SeparationFile::PrepareLines(std::size_t lineBytes)

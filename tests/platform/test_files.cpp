@@ -87,6 +87,32 @@ TEST(Files, FindFilesMatchesWildcardsWithoutRegardToCase)
     EXPECT_TRUE(files::FindFiles(dir / "missing", "*").empty());
 }
 
+// A name missing as written is found as the one name of its folder that differs from it only in letter case,
+// whatever stands there; an exact name wins, and two names that differ only in case stand for none.
+TEST(Files, FindIgnoringCaseTakesTheOneNameThatDiffersOnlyInCase)
+{
+    TempFolder dir;
+    for (const char* name : {"poster.K.TIF", "a.tif", "A.TIF", "exact.tif", "EXACT.tif", "poster.c.tif.bak"})
+        WriteBytes(dir / name, "");
+    std::filesystem::create_directory(dir / "Sub.TIF");
+    std::filesystem::create_symlink("nowhere", dir / "dangling.tif");
+    WriteBytes(dir / "x\xff.tif", "");  // no UTF-8
+
+    struct Row {
+        const char* asked;
+        const char* found;
+    };
+    const Row rows[] = {
+        {"poster.k.tif", "poster.K.TIF"}, {"POSTER.K.TIF", "poster.K.TIF"}, {"a.Tif", "a.Tif"},
+        {"exact.tif", "exact.tif"},       {"EXACT.TIF", "EXACT.TIF"},       {"sub.tif", "Sub.TIF"},
+        {"poster.c.tif", "poster.c.tif"}, {"DANGLING.tif", "dangling.tif"}, {"dangling.tif", "dangling.tif"},
+        {"X\xff.TIF", "X\xff.TIF"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(files::FindIgnoringCase(dir / row.asked), dir / row.found) << row.asked;
+    EXPECT_EQ(files::FindIgnoringCase(dir / "missing" / "a.tif"), dir / "missing" / "a.tif");
+}
+
 // Only a regular file opens; anything else is refused at once, named, and never waited on.
 TEST(Files, OnlyARegularFileOpensAndNothingElseIsWaitedOn)
 {

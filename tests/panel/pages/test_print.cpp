@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <random>
 #include <thread>
 
 namespace {
@@ -177,18 +179,47 @@ int NextDescriptor()
     return fd;
 }
 
-// The descriptor of a channel file is closed once whatever becomes of the file: refused as no TIFF, or
-// opened, moved to another and closed there.
+// A TIFF of `bits` bits per sample and `samples` samples per pixel (grey, grey with alpha, RGB, CMYK) whose
+// bytes are all 0x5A, as noise on the substrate if they went out as bits.
+void WriteSampledTiff(const fs::path& path, std::uint32_t width, std::uint32_t rows, std::uint16_t bits,
+                      std::uint16_t samples)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    const std::uint16_t photometric[] = {PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_MINISBLACK, PHOTOMETRIC_RGB,
+                                         PHOTOMETRIC_SEPARATED};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric[samples - 1]);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (samples == 2) {
+        const std::uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(tif)), 0x5A);
+    for (std::uint32_t r = 0; r < rows && !row.empty(); ++r)
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), r, 0), 1);
+    TIFFClose(tif);
+}
+
+// The descriptor of a channel file is closed once whatever becomes of the file: refused as empty, as no
+// TIFF or as no 1-bit raster, or opened, moved to another and closed there.
 TEST(SeparationFile, NoDescriptorIsLeftOpen)
 {
     testsupport::TempFolder folder;
+    testsupport::WriteBytes(folder / "empty.tif", "");
     testsupport::WriteBytes(folder / "text.tif", "no TIFF header here");
+    WriteSampledTiff(folder / "grey.tif", 16, 2, 8, 1);
     WriteTiff(folder / "good.tif", RandomRaster(16, 2, 5));
     const int next = NextDescriptor();
-    {
+    for (const char* name : {"empty.tif", "text.tif", "grey.tif"}) {
         SeparationFile refused;
-        EXPECT_FALSE(refused.Open(QString::fromStdString((folder / "text.tif").string())));
-        EXPECT_EQ(NextDescriptor(), next);
+        EXPECT_FALSE(refused.Open(QString::fromStdString((folder / name).string())));
+        EXPECT_FALSE(refused.Refusal().isEmpty()) << name;
+        EXPECT_EQ(NextDescriptor(), next) << name;
     }
     {
         SeparationFile opened;
@@ -506,18 +537,19 @@ TEST_F(PrintTest, AnUnprintableJobIsRefusedBeforeTheEngineHearsOfIt)
     }
 }
 
-// Files that do not match the job: a wider file, one of 8 bits per pixel, a narrower one, one with fewer
-// rows than the job, and a missing one. Only a line's worth of each row reaches the printer.
+// Files that do not match the job: a wider file, a wider one with fewer rows than the job, a narrower one,
+// one with fewer rows than the job, and a missing one. Only a line's worth of each row reaches the printer,
+// and none of a row a file does not have: a file's lines beyond its end are zeros, not its last row again.
 TEST_F(PrintTest, FilesOfOtherSizesGiveExactlyOneLineOfEachRow)
 {
     // More rows than the reader's ring holds, so every ring row is written again.
     const int rows = static_cast<int>(RasterRowReader::MaxRingRows) + 44;
     const Raster wide = RandomRaster(2000, rows, 11);
-    const Raster deep = RandomRaster(1001, rows, 12, 8);
+    const Raster wideShort = RandomRaster(1500, 7, 12);
     const Raster shortRows = RandomRaster(1001, 5, 13);
     const Raster narrow = RandomRaster(500, rows, 14);
     WriteTiff(Separation("odd", "K"), wide);
-    WriteTiff(Separation("odd", "C"), deep);
+    WriteTiff(Separation("odd", "C"), wideShort);
     WriteTiff(Separation("odd", "M"), shortRows, COMPRESSION_LZW);
     WriteTiff(Separation("odd", "W"), narrow);
     MakeJob("odd", 1001, rows, "CMYKW");
@@ -526,7 +558,7 @@ TEST_F(PrintTest, FilesOfOtherSizesGiveExactlyOneLineOfEachRow)
 
     const auto record = Record();
     ASSERT_EQ(Sequence(record), "Hello Prepare Start Line*" + std::to_string(8 * rows) + " End");
-    const Raster* slotRasters[8] = {&wide, &deep, &shortRows, nullptr, &narrow, nullptr, nullptr, nullptr};
+    const Raster* slotRasters[8] = {&wide, &wideShort, &shortRows, nullptr, &narrow, nullptr, nullptr, nullptr};
     for (int row = 0; row < rows; ++row)
         for (int slot = 0; slot < 8; ++slot)
             EXPECT_EQ(record[3 + static_cast<std::size_t>(8 * row + slot)].bytes, LineOf(slotRasters[slot], row, 126))
@@ -672,6 +704,207 @@ TEST_F(PrintTest, AFileWhoseRowsCannotBeReadIsRefusedBeforeTheJobStarts)
             EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Start Print");
         }
     }
+}
+
+// A channel file that is there but cannot print as 1-bit raster, beside a good one, with either worker: it
+// does not open as a TIFF, or it opens with another number of bits or samples than one of one bit. The copy
+// ends before its job starts, the status line names the file and says why, and the printer sees the connect
+// and nothing else.
+TEST_F(PrintTest, AFileThereThatCannotPrintAsOneBitRasterIsRefusedBeforeTheJobStarts)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+    };
+    const char* notTiff = "is not a readable TIFF file";
+    const auto sampled = [](std::uint32_t width, std::uint32_t rows, std::uint16_t bits, std::uint16_t samples) {
+        return [=](const fs::path& path) { WriteSampledTiff(path, width, rows, bits, samples); };
+    };
+    const Case cases[] = {
+        {"empty", [](const fs::path& path) { testsupport::WriteBytes(path, ""); }, "is empty"},
+        {"text", [](const fs::path& path) { testsupport::WriteBytes(path, "no TIFF header here"); }, notTiff},
+        {"truncated",
+         [](const fs::path& path) {
+             WriteTiff(path, RandomRaster(100, 5, 43));
+             fs::resize_file(path, fs::file_size(path) / 2);
+         },
+         notTiff},
+        {"zero rows", sampled(100, 0, 1, 1), notTiff},
+        {"zero width", sampled(0, 5, 1, 1), notTiff},
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }, "is a folder"},
+        {"a symbolic-link loop", [](const fs::path& path) { fs::create_symlink(path.filename(), path); },
+         "is a loop of symbolic links"},
+        {"8-bit grey", sampled(100, 5, 8, 1), "has 1 sample of 8 bits per pixel, not one of 1 bit"},
+        {"16-bit grey", sampled(100, 5, 16, 1), "has 1 sample of 16 bits per pixel, not one of 1 bit"},
+        {"32-bit grey", sampled(100, 5, 32, 1), "has 1 sample of 32 bits per pixel, not one of 1 bit"},
+        {"2-bit grey", sampled(100, 5, 2, 1), "has 1 sample of 2 bits per pixel, not one of 1 bit"},
+        {"4-bit grey", sampled(100, 5, 4, 1), "has 1 sample of 4 bits per pixel, not one of 1 bit"},
+        {"grey with alpha", sampled(100, 5, 8, 2), "has 2 samples of 8 bits per pixel, not one of 1 bit"},
+        {"RGB", sampled(100, 5, 8, 3), "has 3 samples of 8 bits per pixel, not one of 1 bit"},
+        {"CMYK", sampled(100, 5, 8, 4), "has 4 samples of 8 bits per pixel, not one of 1 bit"},
+        {"1-bit RGB", sampled(100, 5, 1, 3), "has 3 samples of 1 bit per pixel, not one of 1 bit"},
+    };
+    const Raster k = RandomRaster(100, 5, 44);
+    int n = 0;
+    for (int jobType : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (jobType ? ", print and cut" : ", print"));
+            const std::string name = "refused" + std::to_string(++n);
+            WriteTiff(Separation(name, "K"), k);
+            c.make(Separation(name, "C"));
+            MakeJob(name, 100, 5, "CMYK");
+            page->SetCurSel(CDlgJob::IDC_JOB_TYPE, jobType);
+            sim->Model().ClearRecord();
+            const int jobs = sim->Model().JobCount();
+            Press(CDlgJob::IDC_SEND_JOB);
+            WaitIdle();
+            EXPECT_EQ(Sequence(Record()), "Hello");
+            EXPECT_EQ(sim->Model().JobCount(), jobs);
+            EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Print refused: " + name + ".C.tif " + c.why);
+            EXPECT_EQ(status.load(), StatusCommandDone);
+            EXPECT_FALSE(page->PrintRunning());
+        }
+    }
+}
+
+// A channel file cut short by another program while its job prints: the printer answers the job's start
+// late, and the file loses its rows from the strip of row 600 on while the worker waits; the reader has read
+// no further than its ring by then. The file is read, not mapped, so the panel lives: the rows the file
+// still holds print as they are, the rows it lost as zeros, and the job ends at the printer.
+TEST_F(PrintTest, AChannelFileCutShortWhileItsJobPrintsGivesZerosForTheRowsItLost)
+{
+    constexpr int kRows = 1000;
+    constexpr int kKept = 592;  // the rows before the strip of row 600 (16 rows a strip)
+    static_assert(kKept > static_cast<int>(RasterRowReader::MaxRingRows));
+    const Raster k = RandomRaster(1001, kRows, 61);
+    const fs::path file = Separation("cutshort", "K");
+    WriteTiff(file, k);
+    std::uint64_t keptBytes = 0;
+    {
+        TIFF* tif = TIFFOpen(file.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        std::uint64_t* offsets = nullptr;
+        ASSERT_EQ(TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets), 1);
+        keptBytes = offsets[kKept / 16];
+        TIFFClose(tif);
+    }
+    MakeJob("cutshort", 1001, kRows, "CMYK");
+    sim->SetSwitches({.lateType = MsgType::StartJob, .lateNth = 1, .lateMs = 1500});
+    Press(CDlgJob::IDC_SEND_JOB);
+    ASSERT_TRUE(WaitFor([&] { return CountOf(Record(), MsgType::StartJob) == 1; }));
+    fs::resize_file(file, keptBytes);
+    WaitIdle();
+    sim->SetSwitches({});
+
+    EXPECT_EQ(Sequence(Record()), "Hello Prepare Start Line*" + std::to_string(8 * kRows) + " End");
+    EXPECT_FALSE(sim->Model().JobRunning());
+    EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Start Print");
+    EXPECT_EQ(status.load(), StatusCommandDone);
+    const auto lines = LinesOf(Record());
+    ASSERT_EQ(lines.size(), 8u * kRows);
+    std::string wrong;
+    for (int row = 0; row < kRows; ++row)
+        if (lines[8 * static_cast<std::size_t>(row)] != LineOf(row < kKept ? &k : nullptr, row, 126))
+            wrong += " " + std::to_string(row);
+    EXPECT_EQ(wrong, "");
+}
+
+// A deflate-coded channel file whose middle strip is damaged part way: libtiff decodes the row the damage
+// falls in only in part before it fails, and fails the rest of the strip. Every row whose read fails
+// reaches the printer as zeros, none with the part that was decoded; the rows before the damage, and the
+// strip after it, as coded.
+TEST_F(PrintTest, ARowDecodedInPartBeforeItFailsGoesOutAsZeros)
+{
+    constexpr int kRows = 48;
+    constexpr std::size_t kBytes = 126;
+    // Bytes of a few values, so that the strips are coded rather than stored.
+    Raster k{1001, 1, {}};
+    std::mt19937 random(71);
+    const std::uint8_t values[] = {0x00, 0xFF, 0x0F, 0xF0, 0x3C};
+    for (int r = 0; r < kRows; ++r) {
+        std::vector<std::uint8_t> row(kBytes);
+        for (auto& b : row)
+            b = values[random() % 5];
+        k.rows.push_back(std::move(row));
+    }
+    const fs::path file = Separation("damaged", "K");
+    WriteTiff(file, k, COMPRESSION_ADOBE_DEFLATE);
+    {
+        TIFF* tif = TIFFOpen(file.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        std::uint64_t* offsets = nullptr;
+        std::uint64_t* counts = nullptr;
+        ASSERT_EQ(TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets), 1);
+        ASSERT_EQ(TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts), 1);
+        const std::uint64_t at = offsets[1] + counts[1] / 2;
+        TIFFClose(tif);
+        std::string bytes = testsupport::ReadBytes(file);
+        bytes.replace(static_cast<std::size_t>(at), 4, "\xff\xff\xff\xff");
+        testsupport::WriteBytes(file, bytes);
+    }
+    // The row libtiff fails first, read as the print reads, and that it had decoded part of it; its message
+    // is not shown.
+    int failed = -1;
+    {
+        const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                                   TIFFOpenOptionsFree);
+        TIFFOpenOptionsSetErrorHandlerExtR(
+            options.get(), [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
+        TIFF* tif = TIFFOpenExt(file.c_str(), "r", options.get());
+        ASSERT_NE(tif, nullptr);
+        for (int row = 0; row < kRows && failed < 0; ++row) {
+            std::vector<std::uint8_t> line(kBytes, 0);
+            if (TIFFReadScanline(tif, line.data(), static_cast<std::uint32_t>(row), 0) < 0) {
+                failed = row;
+                EXPECT_NE(line, std::vector<std::uint8_t>(kBytes, 0)) << "the failing row was decoded in part";
+            }
+        }
+        TIFFClose(tif);
+    }
+    ASSERT_GT(failed, 16);
+    ASSERT_LT(failed, 32);
+
+    MakeJob("damaged", 1001, kRows, "CMYK");
+    Press(CDlgJob::IDC_SEND_JOB);
+    WaitIdle();
+    const auto lines = LinesOf(Record());
+    ASSERT_EQ(lines.size(), 8u * kRows);
+    std::string wrong;
+    for (int row = 0; row < kRows; ++row) {
+        const bool lost = row >= failed && row < 32;
+        if (lines[8 * static_cast<std::size_t>(row)] != LineOf(lost ? nullptr : &k, row, kBytes))
+            wrong += " " + std::to_string(row);
+    }
+    EXPECT_EQ(wrong, "") << "first failing row " << failed;
+    EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Start Print");
+}
+
+// Job files and their separations come from Windows, where a name is found whatever its letter case: a
+// channel file named in another case prints in its slot, the exact name wins over one in another case, and
+// two names that differ from the one asked for only in case stand for none, so that slot sends zeros.
+TEST_F(PrintTest, AChannelFileNamedInAnotherLetterCaseIsTheFileAskedFor)
+{
+    const Raster k = RandomRaster(40, 3, 81);
+    const Raster c = RandomRaster(40, 3, 82);
+    const Raster y = RandomRaster(40, 3, 83);
+    WriteTiff(jobs / "poster.K.TIF", k);
+    WriteTiff(jobs / "POSTER.c.tif", c);
+    WriteTiff(jobs / "poster.m.tif", RandomRaster(40, 3, 84));
+    WriteTiff(jobs / "poster.M.TIF", RandomRaster(40, 3, 85));
+    WriteTiff(jobs / "poster.Y.tif", y);
+    WriteTiff(jobs / "poster.y.tif", RandomRaster(40, 3, 86));
+    MakeJob("poster", 40, 3, "CMYK");
+    Press(CDlgJob::IDC_SEND_JOB);
+    WaitIdle();
+
+    const auto record = Record();
+    ASSERT_EQ(Sequence(record), "Hello Prepare Start Line*24 End");
+    const Raster* slotRasters[8] = {&k, &c, nullptr, &y, nullptr, nullptr, nullptr, nullptr};
+    for (int row = 0; row < 3; ++row)
+        for (int slot = 0; slot < 8; ++slot)
+            EXPECT_EQ(record[3 + static_cast<std::size_t>(8 * row + slot)].bytes, LineOf(slotRasters[slot], row, 5))
+                << "row " << row << " slot " << slot;
 }
 
 // A FIFO in the place of one channel file and a device in that of another: the print neither waits on the
@@ -928,6 +1161,28 @@ TEST_F(PrintCutTest, EachCopyIsFollowedByItsCutWithTheCutFileBytes)
 TEST_F(PrintCutTest, WithoutACutFileTheCutStartsAndNothingIsSent)
 {
     MakeCutJob("nocut", 10, 1);
+    Press(CDlgJob::IDC_SEND_JOB);
+    WaitIdle();
+    EXPECT_EQ(Sequence(Record()), "Hello Prepare Start Line*20 End Hello Prepare Cut");
+    EXPECT_EQ(status.load(), StatusCommandDone);
+}
+
+// The cut file beside the job named in another letter case is the one sent; two such names stand for none,
+// and the cut then starts with nothing sent.
+TEST_F(PrintCutTest, ACutFileNamedInAnotherLetterCaseIsSentAndTwoSuchAreNone)
+{
+    MakeCutJob("poster", 10, 1);
+    testsupport::WriteBytes(jobs / "poster.PLT", "IN;PD;");
+    Press(CDlgJob::IDC_SEND_JOB);
+    WaitIdle();
+    auto record = Record();
+    ASSERT_EQ(Sequence(record), "Hello Prepare Start Line*20 End Hello Prepare Cut CutData");
+    EXPECT_EQ(std::string(record.back().bytes.begin(), record.back().bytes.end()), "IN;PD;");
+
+    MakeCutJob("pair", 10, 1);
+    testsupport::WriteBytes(jobs / "pair.Plt", "IN;PU;");
+    testsupport::WriteBytes(jobs / "PAIR.plt", "IN;PD;");
+    sim->Model().ClearRecord();
     Press(CDlgJob::IDC_SEND_JOB);
     WaitIdle();
     EXPECT_EQ(Sequence(Record()), "Hello Prepare Start Line*20 End Hello Prepare Cut");
