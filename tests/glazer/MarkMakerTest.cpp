@@ -591,12 +591,16 @@ TEST_F(MarkFiles, PictureRewrittenDuringItsLoadLoadsAsItWasRead)
     static fs::path rewritten;
     static bool cut = false;
     rewritten = m_data / "poster.tif";
-    const TIFFErrorHandlerExt saved = TIFFSetWarningHandlerExt([](thandle_t, const char*, const char*, va_list) {
-        if (!cut) {
-            cut = true;
-            testsupport::WriteBytes(rewritten, std::string("II*\0short", 9));
-        }
-    });
+    // The other program, at libtiff's warning; the handler before it is back when the test ends.
+    struct Rewriter {
+        TIFFErrorHandlerExt saved = TIFFSetWarningHandlerExt([](thandle_t, const char*, const char*, va_list) {
+            if (!cut) {
+                cut = true;
+                testsupport::WriteBytes(rewritten, std::string("II*\0short", 9));
+            }
+        });
+        ~Rewriter() { TIFFSetWarningHandlerExt(saved); }
+    } rewriter;
     for (glazer::PictureKind kind : {glazer::PictureKind::Grey, glazer::PictureKind::Colour}) {
         SCOPED_TRACE(kind == glazer::PictureKind::Grey ? "grey" : "colour");
         testsupport::WriteBytes(rewritten, GreyTiffWithUnknownTag(300, 200));
@@ -610,7 +614,6 @@ TEST_F(MarkFiles, PictureRewrittenDuringItsLoadLoadsAsItWasRead)
         EXPECT_EQ(cv::countNonZero(grey.colRange(0, 150)), 0);
         EXPECT_EQ(cv::countNonZero(grey.colRange(150, 300) == 255), 150 * 200);
     }
-    TIFFSetWarningHandlerExt(saved);
 }
 
 // A JPEG whose EXIF orientation says "turn 90 degrees clockwise" loads turned, in colour and in grey alike.
