@@ -1,6 +1,7 @@
 // The spot colour tool's main dialog and its handshake with the job host, driven in process while the host's
 // side runs as `inifile` processes: which page Show opens, Save and Cancel storing alike and answering "0"
-// and "-1", Esc answering nothing, Show 3 writing nothing, and the window itself.
+// and "-1", a store that fails never answered "0", Esc answering nothing, Show 3 writing nothing, and the
+// window itself.
 #include "common/FooButton.h"
 #include "kits/CTabCtrlSSL.h"
 #include "kits/ResourceBitmaps.h"
