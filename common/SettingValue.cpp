@@ -81,6 +81,11 @@ bool WriteSettingReal(const QString& file, const QString& section, const QString
     return Write(file, section, key, platform::profile::FormatReal(value, decimals));
 }
 
+bool SettingHoldsText(const QString& value)
+{
+    return !value.isEmpty() && platform::profile::ValueReadsBack(View(value), kBufferSize);
+}
+
 int ParseIntC(const QString& text) { return platform::profile::ParseInt(View(text)); }
 
 double ParseRealC(const QString& text) { return platform::profile::ParseReal(View(text)); }

@@ -20,6 +20,9 @@ QString ReadSettingRaw(const QString& file, const QString& section, const QStrin
 bool WriteSettingText(const QString& file, const QString& section, const QString& key, const QString& value);
 bool WriteSettingInt(const QString& file, const QString& section, const QString& key, int value);
 bool WriteSettingReal(const QString& file, const QString& section, const QString& key, double value, int decimals);
+// Whether the settings can hold `value`: written, it is read back as it is through the usual buffer (so it is
+// not empty either, which reads like a missing key).
+bool SettingHoldsText(const QString& value);
 
 // The number rules of the settings, for pages that parse control texts the same way: leading spaces, an
 // optional sign, the digits ("12abc" gives 12, no number gives 0; clamped to the int range), and for reals

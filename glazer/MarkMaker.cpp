@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cmath>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace glazer {
 
@@ -65,6 +67,31 @@ MarkResult WriteMarkFiles(const std::filesystem::path& dataFolder, const std::st
     return {text};
 }
 
+// Reads an open file from its start to its end, however long it has become since it was opened. False
+// when a read fails.
+bool ReadWholeFile(int fd, std::vector<std::uint8_t>& bytes)
+{
+    struct stat st {};
+    const size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    // One byte more than expected, so a file read whole ends on a read of nothing without growing first.
+    bytes.resize(expected + 1);
+    size_t done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
 }  // namespace
 
 std::string CheckMarkName(const std::string& name)
@@ -107,13 +134,18 @@ cv::Mat LoadPicture(const std::filesystem::path& file, PictureKind kind, std::st
             *refusal = file.string() + " is " + otherKind + ", not a picture file.";
         return {};
     }
-    // The decoder reads the file that was opened and checked, by its descriptor's name: a name swapped
-    // since cannot hand it a FIFO. Neither flag ignores the EXIF orientation, so both loads come out turned
-    // the same way.
+    // The decoders get the bytes of the file that was opened and checked, never the file: libtiff maps a
+    // file it opens by name, and a mapped file that another program shortens kills the process (SIGBUS) at
+    // the first read beyond its new end. A file rewritten while it is read gives bytes of both versions,
+    // which decode to a picture or are refused. Neither flag ignores the EXIF orientation, so both loads
+    // come out turned the same way.
     const platform::files::ClosedOnExit closer(fd);
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(fd, bytes) || bytes.empty())
+        return {};
     try {
-        return cv::imread("/proc/self/fd/" + std::to_string(fd),
-                          kind == PictureKind::Grey ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR);
+        return AsPictureKind(cv::imdecode(bytes, kind == PictureKind::Grey ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR),
+                             kind);
     } catch (const cv::Exception& e) {
         // A header the decoder refuses (too large a picture, ...) is a picture that cannot be loaded; only
         // memory running out is told apart.
@@ -121,6 +153,34 @@ cv::Mat LoadPicture(const std::filesystem::path& file, PictureKind kind, std::st
             throw std::bad_alloc();
         return {};
     }
+}
+
+cv::Mat AsPictureKind(cv::Mat picture, PictureKind kind)
+{
+    if (picture.empty())
+        return {};
+    cv::Mat eightBit;
+    switch (picture.depth()) {
+    case CV_8U: eightBit = std::move(picture); break;
+    case CV_16U: picture.convertTo(eightBit, CV_8U, 1.0 / 256); break;
+    case CV_32F:
+    case CV_64F: picture.convertTo(eightBit, CV_8U, 255); break;
+    default: return {};
+    }
+    const int channels = eightBit.channels();
+    const int wanted = kind == PictureKind::Grey ? 1 : 3;
+    if (channels == wanted)
+        return eightBit;
+    int code = -1;
+    if (kind == PictureKind::Grey)
+        code = channels == 3 ? cv::COLOR_BGR2GRAY : channels == 4 ? cv::COLOR_BGRA2GRAY : -1;
+    else
+        code = channels == 1 ? cv::COLOR_GRAY2BGR : channels == 4 ? cv::COLOR_BGRA2BGR : -1;
+    if (code < 0)
+        return {};
+    cv::Mat converted;
+    cv::cvtColor(eightBit, converted, code);
+    return converted;
 }
 
 std::string LoadErrorText(const std::string& refusal)

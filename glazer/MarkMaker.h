@@ -57,13 +57,20 @@ std::filesystem::path MarkTiffPath(const std::filesystem::path& dataFolder, cons
 std::filesystem::path MarkPreviewPath(const std::filesystem::path& dataFolder, const std::string& name);
 
 enum class PictureKind { Colour, Grey };
-// Loads a picture as three 8-bit channels (the dialog's preview) or one 8-bit grey channel (the mark). Both
-// kinds turn the picture by its EXIF orientation alike, so the mark matches what the operator saw. An
+// Loads a picture as three 8-bit channels (the dialog's preview) or one 8-bit grey channel (the mark),
+// whatever the decoder returned (AsPictureKind). Both kinds turn the picture by its EXIF orientation alike,
+// so the mark matches what the operator saw. The file is read whole into memory first and decoded from
+// there, so another program that rewrites or shortens it meanwhile cannot pull it from under a decoder. An
 // empty picture when the file is missing, unreadable, of an unknown format or refused by its decoder (a
 // header too large, a damaged file), and when it is no regular file: a FIFO or a device is refused at once,
 // never read, and `refusal`, when given, then says what the path is. Running out of memory throws
 // std::bad_alloc.
 cv::Mat LoadPicture(const std::filesystem::path& file, PictureKind kind, std::string* refusal = nullptr);
+// A decoded picture as `kind` asks: 8-bit (16-bit values divided by 256, real values 0 to 1 times 255),
+// one grey or three colour channels (from one, three or four). Not every decoder keeps to the flag it is
+// given: the Radiance HDR decoder returns three channels for grey levels, the PFM decoder the channels the
+// file holds. Empty for an empty picture and for one that cannot be made so (two channels, another depth).
+cv::Mat AsPictureKind(cv::Mat picture, PictureKind kind);
 // The error box's text for a picture that did not load: kLoadErrorText, and on a line of its own the
 // refusal LoadPicture gave, if any.
 std::string LoadErrorText(const std::string& refusal);

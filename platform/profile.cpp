@@ -949,6 +949,13 @@ WriteResult WriteStringDetailed(const std::filesystem::path& file, std::u16strin
     return WriteResult::Ok;
 }
 
+bool ValueReadsBack(std::u16string_view value, std::size_t size)
+{
+    if (size == 0 || value.size() > size - 1 || value.find_first_of(u"\r\n") != std::u16string_view::npos)
+        return false;
+    return Trim(value).size() == value.size() && Unquoted(value).size() == value.size();
+}
+
 bool WriteString(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
                  std::u16string_view value)
 {

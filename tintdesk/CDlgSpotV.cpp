@@ -278,10 +278,17 @@ void CDlgSpotV::FillMarkList()
     list->InsertColumn(0, QStringLiteral("Mark Name"), CGridListCtrlEx::LVCFMT_LEFT,
                        list->minimumWidth() - 2 * list->frameWidth());
     list->DeleteAllItems();
-    m_markFiles =
-        FilesWithExtension(ProgramFolder() + QStringLiteral("/TestPattern/Varnish/Preview"), QStringLiteral("JPG"));
-    for (const QString& name : m_markFiles)
-        list->InsertItem(list->GetItemCount(), name.left(name.size() - 4));
+    // A name the settings cannot hold (a line break, blanks at an end, more than their buffer takes) is not
+    // offered: chosen, it could not be stored as the mark, or would come back as another name.
+    m_markFiles.clear();
+    for (const QString& file :
+         FilesWithExtension(ProgramFolder() + QStringLiteral("/TestPattern/Varnish/Preview"), QStringLiteral("JPG"))) {
+        const QString name = file.left(file.size() - 4);
+        if (!SettingHoldsText(name))
+            continue;
+        m_markFiles.append(file);
+        list->InsertItem(list->GetItemCount(), name);
+    }
     m_nMarkRow = -1;
 }
 
@@ -496,25 +503,29 @@ void CDlgSpotV::SaveSpotVSetting(bool cancelled)
     m_nColor[kLm] = 0;
 
     const QString file = MediaSettingsFile();
-    WriteSettingInt(file, kSection, LevelKey(), level);
-    WriteSettingText(file, kSection, QStringLiteral("MarkName"), m_strMarkName);
-    WriteSettingInt(file, kSection, QStringLiteral("VarnishMode"), m_nVarnishMode);
-    WriteSettingInt(file, kSection, QStringLiteral("SkipPrintColorData"), m_bSkipPrintColorData);
-    WriteSettingInt(file, kSection, QStringLiteral("EnableUvPrecure"), m_bEnableUvPrecure);
-    WriteSettingInt(file, kSection, QStringLiteral("EnableEnhanceUvPrecurePower"), m_bEnhanceUvPrecure);
-    WriteSettingInt(file, kSection, QStringLiteral("BasePrintEnable"), basePrintEnable);
-    WriteSettingInt(file, kSection, QStringLiteral("BasePrintInkP"), basePrintInkP);
+    bool stored = true;
+    const auto write = [&](const QString& section, const QString& key, int value) {
+        stored = WriteSettingInt(file, section, key, value) && stored;
+    };
+    write(kSection, LevelKey(), level);
+    stored = WriteSettingText(file, kSection, QStringLiteral("MarkName"), m_strMarkName) && stored;
+    write(kSection, QStringLiteral("VarnishMode"), m_nVarnishMode);
+    write(kSection, QStringLiteral("SkipPrintColorData"), m_bSkipPrintColorData);
+    write(kSection, QStringLiteral("EnableUvPrecure"), m_bEnableUvPrecure);
+    write(kSection, QStringLiteral("EnableEnhanceUvPrecurePower"), m_bEnhanceUvPrecure);
+    write(kSection, QStringLiteral("BasePrintEnable"), basePrintEnable);
+    write(kSection, QStringLiteral("BasePrintInkP"), basePrintInkP);
     // K, C, M, Y, then Lc and Lm, then W.
     for (int i : {0, 1, 2, 3, kLc, kLm, 4})
-        WriteSettingInt(file, kSection, Key(kMixer[i].key), m_nColor[static_cast<size_t>(i)]);
+        write(kSection, Key(kMixer[i].key), m_nColor[static_cast<size_t>(i)]);
 
     if (m_nVarnishMode >= ModeSuperGlossy && m_nVarnishMode <= ModeColdFoilMatte) {
         const QString section = m_nAttachType == 1   ? QStringLiteral("WorkFlowColorVarnishRotary")
                                 : m_nAttachType == 2 ? QStringLiteral("WorkFlowColorVarnishR2R")
                                                      : QStringLiteral("WorkFlowColorVarnish");
-        WriteSettingInt(file, section, QStringLiteral("Step1_InkP"), level);
+        write(section, QStringLiteral("Step1_InkP"), level);
     }
-    WriteShowAnswer(cancelled);
+    AnswerHost(cancelled, stored ? QString() : file);
 }
 
 // ---- presets

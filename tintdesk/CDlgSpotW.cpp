@@ -432,31 +432,43 @@ void CDlgSpotW::SaveSpotWSetting(bool cancelled)
         whiteMode = WhiteMultipleLayers;
     }
 
-    WriteSettingInt(media, kWhiteSection, WhiteKey(), whitePercent);
-    WriteSettingInt(media, kWhiteSection, QStringLiteral("ThreeLayers"), m_bThreeLayers ? 1 : 0);
-    WriteSettingInt(media, kWhiteSection, QStringLiteral("WhiteMode"), whiteMode);
-    WriteSettingInt(media, kWhiteSection, QStringLiteral("WhiteModeThick"), thickness);
-    WriteSettingInt(media, kWhiteSection, QStringLiteral("BraillePrintMode"), braillePrintMode);
-    WriteSettingInt(media, kWhiteSection, QStringLiteral("BrailleColorLayerDir"), m_bUniDirection ? 0 : 2);
-    WriteSettingInt(media, kWhiteSection, QStringLiteral("BrailleFullWhiteBasePrint"), m_bFullWhiteBase ? 1 : 0);
-    WriteSettingInt(media, kWhiteSection, QStringLiteral("BrailleSignColor"), signColor);
+    // The first settings file that refused a write, if one did.
+    QString failed;
+    const auto note = [&](bool written, const QString& file) {
+        if (!written && failed.isEmpty())
+            failed = file;
+    };
+    const auto write = [&](const QString& section, const QString& key, int value) {
+        note(WriteSettingInt(media, section, key, value), media);
+    };
+    write(kWhiteSection, WhiteKey(), whitePercent);
+    write(kWhiteSection, QStringLiteral("ThreeLayers"), m_bThreeLayers ? 1 : 0);
+    write(kWhiteSection, QStringLiteral("WhiteMode"), whiteMode);
+    write(kWhiteSection, QStringLiteral("WhiteModeThick"), thickness);
+    write(kWhiteSection, QStringLiteral("BraillePrintMode"), braillePrintMode);
+    write(kWhiteSection, QStringLiteral("BrailleColorLayerDir"), m_bUniDirection ? 0 : 2);
+    write(kWhiteSection, QStringLiteral("BrailleFullWhiteBasePrint"), m_bFullWhiteBase ? 1 : 0);
+    write(kWhiteSection, QStringLiteral("BrailleSignColor"), signColor);
 
     if (m_nPrintMode == 3) {
         // "0.5" is level 100 with the half-strength mark; "1" to "8" are 100 to 800 with the default mark. A list
         // without a selection keeps what the settings hold.
         if (const int i = GetCurSel(IDC_VARNISH_LEVEL); i >= 0) {
-            WriteSettingText(media, kVarnishSection, QStringLiteral("MarkName"),
-                             i == 0 ? QStringLiteral("Varnish05") : QStringLiteral("Default"));
-            WriteSettingInt(media, VarnishWorkFlowSection(), QStringLiteral("Step1_InkP"), i == 0 ? 100 : i * 100);
+            note(WriteSettingText(media, kVarnishSection, QStringLiteral("MarkName"),
+                                  i == 0 ? QStringLiteral("Varnish05") : QStringLiteral("Default")),
+                 media);
+            write(VarnishWorkFlowSection(), QStringLiteral("Step1_InkP"), i == 0 ? 100 : i * 100);
         }
     }
-    WriteSettingInt(media, kVarnishSection, QStringLiteral("EnableUvPrecure"), m_bEnableUvPrecure ? 1 : 0);
+    write(kVarnishSection, QStringLiteral("EnableUvPrecure"), m_bEnableUvPrecure ? 1 : 0);
     for (int layer = 0; layer < kLayers; ++layer)
-        WriteSettingInt(media, QStringLiteral("TintdeskWLayerToPrint"), QStringLiteral("L%1").arg(layer + 1),
-                        m_bLayer[static_cast<size_t>(layer)] ? 1 : 0);
-    WriteShowAnswer(cancelled);
-    WriteSettingInt(MachineInfoFile(), QStringLiteral("AdvanceSettings"), QStringLiteral("EnableCleanNormal"),
-                    m_bCleanNormal ? 1 : 0);
+        write(QStringLiteral("TintdeskWLayerToPrint"), QStringLiteral("L%1").arg(layer + 1),
+              m_bLayer[static_cast<size_t>(layer)] ? 1 : 0);
+    // The clean switch is the page's last setting; it is written before Show, so that Show answers for all.
+    note(WriteSettingInt(MachineInfoFile(), QStringLiteral("AdvanceSettings"), QStringLiteral("EnableCleanNormal"),
+                         m_bCleanNormal ? 1 : 0),
+         MachineInfoFile());
+    AnswerHost(cancelled, failed);
 }
 
 // ---- presets

@@ -34,9 +34,18 @@ bool CSpotPage::OnInitDialog()
     return true;
 }
 
-void CSpotPage::WriteShowAnswer(bool cancelled) const
+void CSpotPage::AnswerHost(bool cancelled, const QString& failedFile) const
 {
-    WriteSettingInt(MachineInfoFile(), QStringLiteral("TintdeskApp"), QStringLiteral("Show"), cancelled ? -1 : 0);
+    const auto showFailure = [](const QString& file) {
+        ui::AfxMessageBox(QStringLiteral("The settings could not be written to %1.").arg(file), ui::MB_ICONERROR);
+    };
+    if (!failedFile.isEmpty())
+        showFailure(failedFile);
+    const bool accepted = !cancelled && failedFile.isEmpty();
+    const QString machine = MachineInfoFile();
+    if (!WriteSettingInt(machine, QStringLiteral("TintdeskApp"), QStringLiteral("Show"), accepted ? 0 : -1) &&
+        failedFile != machine)
+        showFailure(machine);
 }
 
 bool CSpotPage::ShowFilePicture(FooButton& button, const QString& path)

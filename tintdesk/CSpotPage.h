@@ -62,8 +62,11 @@ protected:
     const QString& ProgramFolder() const { return m_strProgramFolder; }
     QString MediaSettingsFile() const { return m_strProgramFolder + QStringLiteral("/UserData/MediaType/Default.ini"); }
     QString MachineInfoFile() const { return m_strProgramFolder + QStringLiteral("/UserData/MachineInfo.ini"); }
-    // Writes Show into the tool's section of the machine settings: "-1" when `cancelled`, "0" otherwise.
-    void WriteShowAnswer(bool cancelled) const;
+    // Answers the host, the last step of a store: Show in the tool's section of the machine settings, "-1"
+    // when `cancelled`, "0" otherwise. `failedFile` names the settings file that refused one of the store's
+    // writes, if any: the store is then not whole, which an error box says, and Show is "-1", so that the host
+    // never takes it as accepted. A Show that cannot be written is said the same way.
+    void AnswerHost(bool cancelled, const QString& failedFile) const;
 
     // Loads the picture file `path` into `button` as it is and draws it alone, without frame or text; false,
     // leaving the button without a picture, when the file is no picture.

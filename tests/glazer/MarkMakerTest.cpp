@@ -470,6 +470,152 @@ TEST_F(MarkFiles, PreviewFailureKeepsNewMarkAndRemovesOldPreview)
     }
 }
 
+// Some decoders do not keep to the flag they are given: the Radiance HDR decoder returns three channels when
+// grey levels are asked, the PFM decoder the channels its file holds. Whatever they return, the picture
+// loads as asked and makes its mark: black on the left, white on the right.
+TEST_F(MarkFiles, PictureFromADecoderThatIgnoresTheFlagMakesItsMark)
+{
+    // White is 255: the HDR decoder scales its values by 255 (and saturates), the PFM decoder not at all.
+    cv::Mat colour(2, 16, CV_32FC3, cv::Scalar(255, 255, 255));
+    colour.colRange(0, 8).setTo(cv::Scalar(0, 0, 0));
+    cv::Mat grey(2, 16, CV_32FC1, cv::Scalar(255));
+    grey.colRange(0, 8).setTo(0);
+    const std::pair<const char*, cv::Mat> pictures[] = {
+        {"radiance.hdr", colour}, {"colour.pfm", colour}, {"grey.pfm", grey}};
+    for (const auto& [name, stored] : pictures) {
+        SCOPED_TRACE(name);
+        const fs::path file = m_data / name;
+        ASSERT_TRUE(cv::imwrite(file.string(), stored));
+        const cv::Mat asGrey = glazer::LoadPicture(file, glazer::PictureKind::Grey);
+        const cv::Mat asColour = glazer::LoadPicture(file, glazer::PictureKind::Colour);
+        ASSERT_EQ(asGrey.type(), CV_8UC1);
+        ASSERT_EQ(asColour.type(), CV_8UC3);
+        EXPECT_EQ(asGrey.size(), cv::Size(16, 2));
+        EXPECT_EQ(asColour.size(), cv::Size(16, 2));
+        EXPECT_EQ(asGrey.at<std::uint8_t>(1, 3), 0);
+        EXPECT_EQ(asGrey.at<std::uint8_t>(1, 12), 255);
+        EXPECT_EQ(asColour.at<cv::Vec3b>(1, 12), cv::Vec3b(255, 255, 255));
+
+        MarkRequest request = Request(RandomGrey(2, 16, 1), 16, 2);
+        request.source = file;
+        const glazer::MarkResult result = DoCreatePattern(request);
+        EXPECT_TRUE(result.ok()) << result.error;
+        EXPECT_EQ(ReadTiff(Tif()).rows, (std::vector{Bytes({0xFF, 0x00}), Bytes({0xFF, 0x00})}));
+    }
+}
+
+TEST(MarkPicture, AsPictureKindGivesEightBitsAndTheAskedChannels)
+{
+    const auto filled = [](int type, cv::Scalar value) { return cv::Mat(3, 5, type, value); };
+    // A blue pixel tells the channel order apart: blue weighs 0.114 in grey, red 0.299.
+    const struct Case {
+        const char* what;
+        cv::Mat picture;
+        int greyValue;            // the grey pixel; -1: refused
+        cv::Vec3b colourValue{};  // the colour pixel
+    } cases[] = {
+        {"8-bit grey", filled(CV_8UC1, cv::Scalar(77)), 77, {77, 77, 77}},
+        {"8-bit colour", filled(CV_8UC3, cv::Scalar(255, 0, 0)), 29, {255, 0, 0}},
+        {"8-bit with alpha", filled(CV_8UC4, cv::Scalar(255, 0, 0, 9)), 29, {255, 0, 0}},
+        {"16-bit grey", filled(CV_16UC1, cv::Scalar(40000)), 156, {156, 156, 156}},
+        {"16-bit colour", filled(CV_16UC3, cv::Scalar(65535, 0, 0)), 29, {255, 0, 0}},
+        {"real grey", filled(CV_32FC1, cv::Scalar(0.5)), 128, {128, 128, 128}},
+        {"real colour, double", filled(CV_64FC3, cv::Scalar(1.0, 0, 0)), 29, {255, 0, 0}},
+        {"real beyond 1", filled(CV_32FC1, cv::Scalar(7.5)), 255, {255, 255, 255}},
+        {"two channels", filled(CV_8UC2, cv::Scalar(1, 2)), -1},
+        {"signed 16-bit", filled(CV_16SC1, cv::Scalar(100)), -1},
+        {"empty", cv::Mat(), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat grey = glazer::AsPictureKind(c.picture.clone(), glazer::PictureKind::Grey);
+        const cv::Mat colour = glazer::AsPictureKind(c.picture.clone(), glazer::PictureKind::Colour);
+        if (c.greyValue < 0) {
+            EXPECT_TRUE(grey.empty());
+            EXPECT_TRUE(colour.empty());
+            continue;
+        }
+        ASSERT_EQ(grey.type(), CV_8UC1);
+        ASSERT_EQ(colour.type(), CV_8UC3);
+        EXPECT_EQ(grey.size(), cv::Size(5, 3));
+        EXPECT_EQ(colour.size(), cv::Size(5, 3));
+        EXPECT_EQ(grey.at<std::uint8_t>(2, 4), c.greyValue);
+        EXPECT_EQ(colour.at<cv::Vec3b>(2, 4), c.colourValue);
+    }
+}
+
+// An uncompressed 8-bit grey TIFF, written byte by byte: `width` x `height`, the left half black and the
+// right half white, and one tag no reader knows, about which libtiff warns while it reads the directory.
+std::string GreyTiffWithUnknownTag(std::uint32_t width, std::uint32_t height)
+{
+    std::string bytes;
+    const auto put = [&](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        put(value, type == TIFF_SHORT ? 2 : 4);
+        if (type == TIFF_SHORT)
+            put(0, 2);
+    };
+    constexpr std::uint16_t kEntries = 10;
+    const std::uint32_t pixels = 8 + 2 + kEntries * 12 + 4;
+    bytes = "II";
+    put(42, 2);
+    put(8, 4);
+    put(kEntries, 2);
+    entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, width);
+    entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, height);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8);
+    entry(TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_NONE);
+    entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISBLACK);
+    entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, pixels);
+    entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1);
+    entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height);
+    entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, width * height);
+    entry(65000, TIFF_SHORT, 7);
+    put(0, 4);
+    for (std::uint32_t y = 0; y < height; ++y)
+        bytes += std::string(width / 2, '\0') + std::string(width - width / 2, '\xff');
+    return bytes;
+}
+
+// Another program rewrites the picture (a shorter file copied over it) while the decoder is at work: here
+// at the moment libtiff warns about the unknown tag, after it has opened the file and before it reads the
+// pixels. A decoder reading a mapped file would die of SIGBUS; the picture loads as it was read.
+TEST_F(MarkFiles, PictureRewrittenDuringItsLoadLoadsAsItWasRead)
+{
+    static fs::path rewritten;
+    static bool cut = false;
+    rewritten = m_data / "poster.tif";
+    // The other program, at libtiff's warning; the handler before it is back when the test ends.
+    struct Rewriter {
+        TIFFErrorHandlerExt saved = TIFFSetWarningHandlerExt([](thandle_t, const char*, const char*, va_list) {
+            if (!cut) {
+                cut = true;
+                testsupport::WriteBytes(rewritten, std::string("II*\0short", 9));
+            }
+        });
+        ~Rewriter() { TIFFSetWarningHandlerExt(saved); }
+    } rewriter;
+    for (glazer::PictureKind kind : {glazer::PictureKind::Grey, glazer::PictureKind::Colour}) {
+        SCOPED_TRACE(kind == glazer::PictureKind::Grey ? "grey" : "colour");
+        testsupport::WriteBytes(rewritten, GreyTiffWithUnknownTag(300, 200));
+        cut = false;
+        const cv::Mat picture = glazer::LoadPicture(rewritten, kind);
+        EXPECT_TRUE(cut) << "the file was not rewritten during the load";
+        ASSERT_EQ(picture.size(), cv::Size(300, 200));
+        cv::Mat grey = picture;
+        if (kind == glazer::PictureKind::Colour)
+            cv::extractChannel(picture, grey, 1);
+        EXPECT_EQ(cv::countNonZero(grey.colRange(0, 150)), 0);
+        EXPECT_EQ(cv::countNonZero(grey.colRange(150, 300) == 255), 150 * 200);
+    }
+}
+
 // A JPEG whose EXIF orientation says "turn 90 degrees clockwise" loads turned, in colour and in grey alike.
 TEST_F(MarkFiles, ExifOrientationAppliedToBothLoads)
 {

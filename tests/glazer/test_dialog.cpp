@@ -457,6 +457,27 @@ TEST_F(GlazerDialog, CreatePatternWritesTheMarkTurnedAndGivesTheButtonsBack)
     EXPECT_EQ(preview.channels(), 1);
 }
 
+// The Radiance HDR decoder returns colour when grey levels are asked: such a picture, once accepted, makes
+// its mark like any other.
+TEST_F(GlazerDialog, AnHdrPictureAcceptedMakesItsMark)
+{
+    cv::Mat picture(30, 40, CV_32FC3, cv::Scalar(1, 1, 1));
+    picture.colRange(0, 20).setTo(cv::Scalar(0, 0, 0));
+    const fs::path file = m_folder / "sky.hdr";
+    ASSERT_TRUE(cv::imwrite(file.string(), picture));
+    D& d = NewDialog();
+    Load(d, file);
+    ASSERT_TRUE(d.IsItemEnabled(D::IDC_BTN_CREATE_PATTERN));
+    Click(d, D::IDC_BTN_CREATE_PATTERN);
+    ASSERT_TRUE(ui::test::WaitUntil([&] { return !d.WorkersRunning(); }));
+    EXPECT_TRUE(ui::test::ShownMessages().isEmpty()) << ui::test::LastMessage().toStdString();
+    const cv::Mat mark = cv::imread((m_folder / "TestPattern/Varnish/Preview/sky.jpg").string(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(mark.size(), cv::Size(40, 30));
+    EXPECT_LT(mark.at<std::uint8_t>(15, 5), 64);
+    EXPECT_GT(mark.at<std::uint8_t>(15, 35), 192);
+    EXPECT_TRUE(fs::exists(m_folder / "TestPattern/Varnish/Mark/sky.tif"));
+}
+
 TEST_F(GlazerDialog, NameCharactersOutsideTheAnsiCodePageBecomeHashes)
 {
     platform::codepage::SetAnsiCodePageForTests("CP1252");

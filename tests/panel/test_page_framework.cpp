@@ -1,8 +1,9 @@
-// What every page of the panel stands on: its status table, Enter and Esc inside a page, the head-board
-// links the main dialog opens for two pages, the main window that log lines carry, and the names of the
-// printer's record.
+// What every page of the panel stands on: its status table, one worker at a time, Enter and Esc inside a page,
+// the head-board links the main dialog opens for two pages, the main window that log lines carry, and the
+// names of the printer's record.
 #include "common/LogMessage.h"
 #include "panel/CDlgQuen.h"
+#include "panel/pages/WorkerSteps.h"
 #include "platform/profile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"
@@ -13,9 +14,11 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -109,6 +112,46 @@ TEST(StatusTable, TheSharedTableDisablesWhileAJobRunsAndEnablesWhenItEnded)
             EXPECT_EQ(afterOff, "1010") << value;
         }
     }
+    page.DestroyWindow();
+}
+
+// ---- one worker at a time
+
+// The ended step runs on the page's user-interface thread once the work is done, with the flag already clear,
+// so a start made from it is not refused; a start while the work runs is.
+TEST(OneWorker, TheEndedStepRunsOnThePagesUserInterfaceThreadAfterTheWork)
+{
+    TablePage page({{1, 2, 3, 4}, {}});
+    page.CreateModeless();
+    std::atomic<bool> working{false};
+    std::atomic<bool> release{false};
+    std::atomic<QThread*> workThread{nullptr};
+    std::atomic<QThread*> endedThread{nullptr};
+    std::atomic<bool> workDoneAtEnd{false};
+    std::atomic<bool> flagClearAtEnd{false};
+    std::atomic<bool> restarted{false};
+    ASSERT_TRUE(BeginOneWorker(
+        page, working,
+        [&] {
+            workThread = QThread::currentThread();
+            while (!release.load())
+                QThread::msleep(1);
+        },
+        [&] {
+            endedThread = QThread::currentThread();
+            workDoneAtEnd = workThread.load() != nullptr;
+            flagClearAtEnd = !working.load();
+            restarted = BeginOneWorker(page, working, [] {});
+        }));
+    EXPECT_FALSE(BeginOneWorker(
+        page, working, [] {}, [] {}));
+    release = true;
+    ASSERT_TRUE(ui::test::WaitUntil([&] { return endedThread.load() != nullptr && !page.WorkersRunning(); }));
+    EXPECT_EQ(endedThread.load(), page.thread());
+    EXPECT_NE(workThread.load(), page.thread());
+    EXPECT_TRUE(workDoneAtEnd.load());
+    EXPECT_TRUE(flagClearAtEnd.load());
+    EXPECT_TRUE(restarted.load());
     page.DestroyWindow();
 }
 

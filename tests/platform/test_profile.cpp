@@ -249,6 +249,29 @@ TEST_P(ProfileRules, LinesAcrossReadBlocks)
 INSTANTIATE_TEST_SUITE_P(Encodings, ProfileRules, ::testing::Values(Enc::Utf16, Enc::Cp1252),
                          [](const auto& info) { return info.param == Enc::Utf16 ? "Utf16" : "Cp1252"; });
 
+// ValueReadsBack tells beforehand what a write and a read do: each value is written and read back through
+// a buffer of 8 characters, and comes back unchanged exactly when ValueReadsBack says so.
+TEST(Profile, ValueReadsBackSaysWhatAWriteAndAReadGiveBack)
+{
+    TempFolder dir;
+    const auto file = dir / "values.ini";
+    const struct {
+        std::u16string value;
+        bool readsBack;
+    } cases[] = {
+        {u"plain", true}, {u"in side", true}, {u"7chars!", true}, {u"8 chars!", false}, {u"", true},
+        {u"a\nb", false}, {u"a\rb", false},   {u" lead", false},  {u"trail\t", false},  {u"\"q\"", false},
+        {u"'q'", false},  {u"\"q'", true},    {u"q\"", true},     {u"a=b;c", true},     {u"\u00E9\u4E2D", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.value));
+        EXPECT_EQ(profile::ValueReadsBack(c.value, 8), c.readsBack);
+        const bool written = profile::WriteString(file, u"S", u"k", c.value);
+        EXPECT_EQ(written && profile::GetString(file, u"S", u"k", u"<missing>", 8) == c.value, c.readsBack);
+    }
+    EXPECT_FALSE(profile::ValueReadsBack(u"", 0));
+}
+
 TEST(Profile, MissingFileGivesDefaultAndNewFileIsUtf16WithBom)
 {
     TempFolder dir;

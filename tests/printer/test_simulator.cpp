@@ -1,4 +1,6 @@
-// The simulator on its socket: what it does with broken input, and what it writes into its dump folder.
+// The simulator on its socket: what it does with broken input, what it writes into its dump folder, and the
+// contracts its switches and machine state keep: busy polls after every job, the stop request on the N-th
+// line, the fibre status pass.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -62,22 +64,60 @@ public:
         ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     }
 
-    // The result of the next reply; nothing when the printer closed the link (or said nothing in time).
-    std::optional<std::int32_t> NextResult()
+    struct Received {
+        MsgType type{};
+        std::vector<std::uint8_t> payload;
+    };
+    // The next message the printer sends; nothing when it closed the link (or said nothing in time).
+    std::optional<Received> Next()
     {
         std::uint8_t header[pr880::kHeaderSize];
         if (!ReadExactly(header, sizeof header))
             return std::nullopt;
-        std::vector<std::uint8_t> payload(pr880::GetU32(header + 4));
-        if (!ReadExactly(payload.data(), payload.size()) || payload.size() < 4)
+        Received message{static_cast<MsgType>(pr880::GetU16(header + 2)),
+                         std::vector<std::uint8_t>(pr880::GetU32(header + 4))};
+        if (!ReadExactly(message.payload.data(), message.payload.size()))
             return std::nullopt;
-        return pr880::GetI32(payload.data());
+        return message;
+    }
+
+    // The next reply, and whether a stop request came before it.
+    std::optional<Received> NextReply(bool* stopFirst = nullptr)
+    {
+        if (stopFirst)
+            *stopFirst = false;
+        for (;;) {
+            std::optional<Received> message = Next();
+            if (!message || message->type == MsgType::Reply)
+                return message;
+            if (message->type == MsgType::StopRequest && stopFirst)
+                *stopFirst = true;
+        }
+    }
+
+    // The result of the next reply; nothing when the printer closed the link (or said nothing in time).
+    std::optional<std::int32_t> NextResult()
+    {
+        const std::optional<Received> reply = NextReply();
+        if (!reply || reply->payload.size() < 4)
+            return std::nullopt;
+        return pr880::GetI32(reply->payload.data());
     }
 
     std::optional<std::int32_t> Ask(MsgType type, const std::vector<std::uint8_t>& payload = {})
     {
         Send(Message(type, payload, ++m_seq));
         return NextResult();
+    }
+    // Sends a request, after the messages `before` in the same write, and returns its reply, telling whether
+    // a stop request came before it.
+    std::optional<Received> AskNoting(MsgType type, const std::vector<std::uint8_t>& payload, bool& stopFirst,
+                                      std::vector<std::uint8_t> before = {})
+    {
+        const std::vector<std::uint8_t> request = Message(type, payload, ++m_seq);
+        before.insert(before.end(), request.begin(), request.end());
+        Send(before);
+        return NextReply(&stopFirst);
     }
 
     bool ClosedByPeer()
@@ -286,6 +326,84 @@ TEST(Simulator, EachJobKeepsTheCountAndChecksumOfItsLinesInOrder)
     for (const auto& other : others) {
         SCOPED_TRACE(other.name);
         EXPECT_NE(job(other.sent).checksum, expected.Value());
+    }
+}
+
+// A job header the printer takes: the magic and nothing else.
+std::vector<std::uint8_t> StartHeader()
+{
+    std::vector<std::uint8_t> start(76);
+    pr880::PutI32(start.data(), 0x1234);
+    return start;
+}
+
+// After every job, ended or cancelled, the set number of status polls answer 0 (busy) before the set status:
+// the busy polls are armed again by each job, not once. While a job runs every poll answers 0.
+TEST(Simulator, BusyPollsAreArmedAgainAfterEveryJob)
+{
+    printer::PrinterSimulator sim;
+    ASSERT_TRUE(sim.Start());
+    sim.Model().SetMachineStatus(3, 2);
+    RawClient client(sim.Port());
+    for (MsgType end : {MsgType::EndJob, MsgType::CancelJob, MsgType::EndJob}) {
+        SCOPED_TRACE(end == MsgType::EndJob ? "ended" : "cancelled");
+        ASSERT_EQ(client.Ask(MsgType::StartJob, StartHeader()), 1);
+        EXPECT_EQ(client.Ask(MsgType::MachineStatus), 0);
+        ASSERT_EQ(client.Ask(end), 1);
+        std::vector<std::int32_t> polls;
+        for (int i = 0; i < 4; ++i)
+            polls.push_back(client.Ask(MsgType::MachineStatus).value_or(-99));
+        EXPECT_EQ(polls, (std::vector<std::int32_t>{0, 0, 3, 3}));
+    }
+}
+
+// Asked to stop after N lines (pr880sim --stop-after N), the printer sends its stop request right after the
+// N-th line of the job, and only then; with N 0 before its answer to the job's start.
+TEST(Simulator, TheStopRequestComesOnTheNthLineAndOnlyThere)
+{
+    for (int n : {0, 1, 3, 5}) {
+        SCOPED_TRACE(n);
+        printer::PrinterSimulator sim({.switches = {.stopAfterLines = n}});
+        ASSERT_TRUE(sim.Start());
+        RawClient client(sim.Port());
+        std::vector<int> stops;  // after how many lines a stop request came
+        bool stop = false;
+        ASSERT_TRUE(client.AskNoting(MsgType::StartJob, StartHeader(), stop));
+        if (stop)
+            stops.push_back(0);
+        for (int line = 1; line <= 6; ++line) {
+            ASSERT_TRUE(client.AskNoting(MsgType::Hello, {}, stop,
+                                         Message(MsgType::Line, {static_cast<std::uint8_t>(line)}, 0)));
+            if (stop)
+                stops.push_back(line);
+        }
+        EXPECT_EQ(stops, std::vector<int>{n});
+    }
+}
+
+// The fibre status is read for a pass of 1 or more; a pass below 1 is refused, with no counts.
+TEST(Simulator, AFibreStatusPassBelowOneIsRefused)
+{
+    printer::PrinterSimulator sim;
+    ASSERT_TRUE(sim.Start());
+    sim.Model().SetFiberCounts(700, 690, 3);
+    RawClient client(sim.Port());
+    for (std::int32_t pass : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(pass);
+        bool stop = false;
+        const auto reply = client.AskNoting(MsgType::FiberStatus, Ints({pass}), stop);
+        ASSERT_TRUE(reply);
+        ASSERT_GE(reply->payload.size(), 4u);
+        if (pass < 1) {
+            EXPECT_EQ(pr880::GetI32(reply->payload.data()), 0);
+            EXPECT_EQ(reply->payload.size(), 4u);
+            continue;
+        }
+        EXPECT_EQ(pr880::GetI32(reply->payload.data()), 1);
+        ASSERT_EQ(reply->payload.size(), 10u);
+        EXPECT_EQ(pr880::GetU16(reply->payload.data() + 4), 700);
+        EXPECT_EQ(pr880::GetU16(reply->payload.data() + 6), 690);
+        EXPECT_EQ(pr880::GetU16(reply->payload.data() + 8), 3);
     }
 }
 

@@ -1,9 +1,11 @@
 // The spot colour tool's main dialog and its handshake with the job host, driven in process while the host's
 // side runs as `inifile` processes: which page Show opens, Save and Cancel storing alike and answering "0"
-// and "-1", Esc answering nothing, Show 3 writing nothing, and the window itself.
+// and "-1", a store that fails never answered "0", Esc answering nothing, Show 3 writing nothing, and the
+// window itself.
 #include "common/FooButton.h"
 #include "kits/CTabCtrlSSL.h"
 #include "kits/ResourceBitmaps.h"
+#include "platform/files.h"
 #include "tests/support/FixedSize.h"
 #include "tests/tintdesk/JobHost.h"
 #include "tests/tintdesk/TintdeskFixture.h"
@@ -149,6 +151,39 @@ TEST(TintdeskHandshake, SaveAndCancelStoreThePageAlikeAndAnswerZeroAndMinusOne)
             EXPECT_NE(saved.media.find(testsupport::Utf16File(u"VarnishMode=3").substr(2)), std::string::npos);
         else
             EXPECT_NE(saved.media.find(testsupport::Utf16File(u"WhiteMode=3").substr(2)), std::string::npos);
+    }
+}
+
+// A store that a settings file refuses (made read-only by another program) is said, naming the file, and
+// never answered "0": Show is "-1" whichever button was pressed. When Show itself cannot be written, the box
+// names the machine settings once and Show keeps the host's value.
+TEST_F(TintdeskDialog, AStoreThatFailsIsSaidAndNeverAnsweredAccepted)
+{
+    const struct {
+        int show;
+        bool save;
+        bool mediaReadOnly;  // else the machine settings are read-only
+        const char* answer;
+    } cases[] = {
+        {1, true, true, "-1"},  {1, false, true, "-1"}, {2, true, true, "-1"},
+        {2, false, true, "-1"}, {1, true, false, "1"},  {2, true, false, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.show) + (c.save ? " save" : " cancel") +
+                     (c.mediaReadOnly ? " media" : " machine"));
+        for (const fs::path& file : {Media(), MachineInfo()})
+            ASSERT_TRUE(!fs::exists(file) || platform::files::SetReadOnly(file, false));
+        host.WriteInputs(MachineInfo(), c.show, 0, 0, 0, 0, 720);
+        Start();
+        const fs::path refusing = c.mediaReadOnly ? Media() : MachineInfo();
+        ASSERT_TRUE(platform::files::SetReadOnly(refusing, true));
+        ui::test::ClearMessages();
+        Press(c.save ? D::IDC_SAVE : D::IDC_CANCEL);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(host.Get(MachineInfo(), "TintdeskApp", "Show"), c.answer);
+        ASSERT_EQ(ui::test::ShownMessages().size(), 1);
+        EXPECT_EQ(ui::test::LastMessage().toStdString(),
+                  "The settings could not be written to " + refusing.string() + ".");
     }
 }
 

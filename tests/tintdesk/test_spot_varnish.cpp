@@ -414,6 +414,31 @@ TEST_F(SpotVarnish, TheMarkListShowsEachPreviewByItsRealFileName)
     EXPECT_TRUE(page->ShownPicture().endsWith("/Preview/Default.jpg")) << page->ShownPicture().toStdString();
 }
 
+// A file name the settings cannot hold is no mark name to offer: one with a line break, a blank at an end,
+// quotes around it, more characters than the settings' buffer takes, or none at all (".jpg") could not be
+// stored, or would come back as another name.
+TEST_F(SpotVarnish, TheMarkListOffersOnlyNamesTheSettingsCanHold)
+{
+    const std::string longest(127, 'n');
+    for (const std::string& name :
+         {std::string("Leaf"), longest, std::string("Line\nBreak"), std::string("Cr\rHere"), std::string("Trail "),
+          std::string(" Lead"), std::string("\"Quoted\""), longest + "n", std::string()})
+        Mark((name + ".jpg").c_str(), 20, 10);
+    Start();
+    const QString longestFile = QString::fromStdString(longest + ".jpg");
+    EXPECT_EQ(page->MarkFiles(), (QStringList{"Default.jpg", "Leaf.jpg", longestFile}));
+    auto* list = page->Item<CGridListCtrlEx>(V::IDC_MARK_LIST);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(1, 0), "Leaf");
+    EXPECT_EQ(list->GetItemText(2, 0).toStdString(), longest);
+
+    list->SetItemState(2, CGridListCtrlEx::LVIS_SELECTED, CGridListCtrlEx::LVIS_SELECTED);
+    EXPECT_TRUE(page->ShownPicture().endsWith(longestFile)) << page->ShownPicture().toStdString();
+    Save();
+    EXPECT_EQ(Get("MarkName"), longest);
+    EXPECT_EQ(Value(MachineInfo(), "TintdeskApp", "Show"), "0");
+}
+
 TEST_F(SpotVarnish, ADefaultPresetReplacesWhatTintdeskVGave)
 {
     Mark("Leaf.jpg", 30, 20);

@@ -595,20 +595,27 @@ protected:
 };
 
 // The list moves before the status timer disables it: the page ends showing the channel chosen last, loaded
-// and read after the job that ran, and a Write then stores and sends that head's own settings.
+// and read after the job that ran, and a Write then stores and sends that head's own settings. A tab switch
+// owed before the choice (a load of the settings alone) gives way to it: the new head is read from the
+// machine too.
 TEST_F(HeldHeadPageTest, AChannelChosenWhileALoadRunsIsLoadedWhenItEnds)
 {
     struct Case {
+        bool tabSwitchFirst;      // the operator leaves the tab and comes back before choosing
         std::vector<int> chosen;  // while the load of channel 1 waits for the printer
         int shown;
     };
-    const Case cases[] = {{{2}, 2}, {{2, 3}, 3}, {{3, 2}, 2}};
+    const Case cases[] = {{false, {2}, 2}, {false, {2, 3}, 3}, {false, {3, 2}, 2}, {true, {2}, 2}, {true, {3}, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(std::to_string(c.shown) + (c.tabSwitchFirst ? " after a tab switch" : ""));
         SetStatus(StatusConnected);
         StartHeld([&] { Choose(D::IDC_CHANNEL, 1); });
         EXPECT_EQ(status.load(), StatusHeadParamsLoading);
         EXPECT_TRUE(page->JobBusy());
+        if (c.tabSwitchFirst) {
+            page->OnShowWindow(false);
+            page->OnShowWindow(true);
+        }
         for (int channel : c.chosen)
             Choose(D::IDC_CHANNEL, channel);
         WaitIdle();
