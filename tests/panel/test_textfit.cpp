@@ -92,6 +92,10 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         EXPECT_TRUE(captions.empty()) << testsupport::Describe(captions).toStdString();
         const auto groups = testsupport::FindUnevenGroups(dlg, PanelButtonGroups(dlg));
         EXPECT_TRUE(groups.empty()) << testsupport::Describe(groups).toStdString();
+        const auto oversized = testsupport::FindOversizedControls(dlg, PanelButtonGroups(dlg));
+        EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
+        const auto uneven = testsupport::FindUnevenRows(dlg);
+        EXPECT_TRUE(uneven.empty()) << testsupport::Describe(uneven).toStdString();
 
         // The job page with the texts a job file brings: the quality list refilled with its fixed texts,
         // the largest resolution and image size.
@@ -99,7 +103,8 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
             const auto job = sim.ProgramFolder() / "job.pcl";
             jobtest::WriteJobFile(job, 400000, 400000, resX, resY, "CMYK");
             ui::test::SetNextFileName(QString::fromStdString(job.string()));
-            dlg.m_dlgJob.OnBnClickedAddJob();
+            const auto moved = testsupport::FindControlsMovedBy(dlg, [&] { dlg.m_dlgJob.OnBnClickedAddJob(); });
+            EXPECT_TRUE(moved.empty()) << resX << " dpi\n" << testsupport::Describe(moved).toStdString();
             ASSERT_EQ(dlg.m_dlgJob.GetDlgItemText(CDlgJob::IDC_DPI_TEXT),
                       QStringLiteral("%1 x %2").arg(resX).arg(resY));
             cuts = testsupport::FindCutTexts(dlg);
