@@ -251,8 +251,6 @@ bool DlgKM512SH::OnInitDialog()
     SetupPanelButton(*Item<FooButton>(IDC_WRITE), LanguageText("IDS_WRITE"));
     SetRange(IDC_SPIN_DROP_SPEED, 0, 10);
     ApplyColorOrder();
-    // The machine, setting and volts columns at one pitch, however wide Read and Write over them are.
-    SpaceColumnsEvenly(1, 1, 3);
     ShowSettings();
     return true;
 }
