@@ -8,6 +8,7 @@
 #include "platform/profile.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/panel/pages/test_jobpage_fixture.h"
+#include "tests/support/ControlPlaces.h"
 #include "tests/support/SimulatorFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFit.h"
@@ -96,6 +97,15 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
         const auto uneven = testsupport::FindUnevenRows(dlg);
         EXPECT_TRUE(uneven.empty()) << testsupport::Describe(uneven).toStdString();
+
+        // The job page's Y position field stands right of the X field in its column, under the print direction
+        // list, not in the quality label's column.
+        dlg.TabControl()->setCurrentWidget(&dlg.m_dlgJob);
+        testsupport::SettleLayout();
+        const auto jobPlace = [&](int id) { return testsupport::PlaceIn(dlg, *dlg.m_dlgJob.GetDlgItem(id)); };
+        EXPECT_GT(jobPlace(CDlgJob::IDC_POS_Y).left(), jobPlace(CDlgJob::IDC_POS_X).right());
+        EXPECT_LE(jobPlace(CDlgJob::IDC_POS_Y).right(), jobPlace(CDlgJob::IDC_PRINT_DIRECTION).right());
+        EXPECT_LT(jobPlace(CDlgJob::IDC_POS_Y).right(), jobPlace(CDlgJob::IDC_LABEL_QUALITY).left());
 
         // The job page with the texts a job file brings: the quality list refilled with its fixed texts,
         // the largest resolution and image size.
