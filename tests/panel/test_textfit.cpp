@@ -107,6 +107,13 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         EXPECT_LE(jobPlace(CDlgJob::IDC_POS_Y).right(), jobPlace(CDlgJob::IDC_PRINT_DIRECTION).right());
         EXPECT_LT(jobPlace(CDlgJob::IDC_POS_Y).right(), jobPlace(CDlgJob::IDC_LABEL_QUALITY).left());
 
+        // The cutter's name field as wide as the fields under it, and at their left.
+        dlg.TabControl()->setCurrentWidget(&dlg.m_dlgCutter);
+        testsupport::SettleLayout();
+        const auto cutterPlace = [&](int id) { return testsupport::PlaceIn(dlg, *dlg.m_dlgCutter.GetDlgItem(id)); };
+        EXPECT_EQ(cutterPlace(CDlgCutter::IDC_FILE_NAME).left(), cutterPlace(CDlgCutter::IDC_POSITION).left());
+        EXPECT_EQ(cutterPlace(CDlgCutter::IDC_FILE_NAME).width(), cutterPlace(CDlgCutter::IDC_POSITION).width());
+
         // The job page with the texts a job file brings: the quality list refilled with its fixed texts,
         // the largest resolution and image size.
         for (const auto& [resX, resY] : {std::pair{720, 720}, std::pair{360, 360}, std::pair{1440, 1440}}) {
