@@ -1,8 +1,9 @@
 // Every text of the panel fits its control: the main dialog with every page switched on, each tab in turn,
 // in English, German and Traditional Chinese, at the size the window opens with and shrunk to its smallest.
 // The column headers stand over their columns and the up-down controls against their fields; every caption
-// keeps the style's margin from its button's frame, and the buttons of a group share one width; the names
-// of the firmware and the test pattern show whole, from their start.
+// keeps the style's margin from its button's frame, and the buttons of a group share one width; no button or
+// edit is wider than it needs, like fields and buttons in a row stand evenly, and loading a job moves no
+// control of any page; the names of the firmware and the test pattern show whole, from their start.
 #include "kits/CTabCtrlSSL.h"
 #include "panel/CDlgQuen.h"
 #include "platform/profile.h"

@@ -12,7 +12,9 @@
 // column header (a centred label with a text, in a grid) stands centred over the control below it, and
 // FindDetachedUpDowns, that every up-down control stands against its buddy's right edge, as tall as it.
 // Two more for buttons: FindTightCaptions, that a caption keeps the style's button margin from the frame,
-// and FindUnevenGroups, that the buttons of a group share one width.
+// and FindUnevenGroups, that the buttons of a group share one width. FindOversizedControls, that no button or
+// edit is wider than it needs; FindUnevenRows, that like controls in a row stand evenly; and
+// FindControlsMovedBy, that a change (a job loaded, a value shown) moves no control of any page.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,7 @@
-// The spot pages' controls stay where they are: a mode or variant that hides or shows some of them moves no
-// other, the layer boxes stand under their buttons, and the labels of the white page share one left edge.
+// The spot pages' controls stay where they are: a mode that hides or shows some of them moves no other, the
+// primer variant's mode boxes start at the first row, the colour mixer's labels stand under its title beside
+// their sliders, the layer boxes stand under their buttons, and the labels of the white page share one left
+// edge.
 #include "tests/support/ControlPlaces.h"
 #include "tests/tintdesk/TintdeskFixture.h"
 
