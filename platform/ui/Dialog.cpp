@@ -216,10 +216,10 @@ void TakeCellWidth(QWidget* w)
     w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
 }
 
-// A label flagged as a value takes the width of its cells. The last-column rule: a label in the last column (a status
-// line, a value shown at run time) takes the width of its cells, so that a longer text never widens the grid; without a
-// border it runs on to the window's edge, as does a tab control. A header is not such a label: it spans exactly the
-// column it heads. Returns the columns the control spans.
+// A label flagged as a value takes the width of its cells. The last-column rule: a label in the last column (a
+// status line, a value shown at run time) takes the width of its cells, so that a longer text never widens the
+// grid; without a border it runs on to the window's edge, as does a tab control. A header is not such a label:
+// it spans exactly the column it heads. Returns the columns the control spans.
 int ApplyLastColumnRule(const Control& c, QWidget* w, const GridExtent& extent)
 {
     int colSpan = c.place.colSpan;

@@ -45,8 +45,8 @@ protected:
     }
 
 private:
-    // Where a wider control of another row widens its column, the control stands at the column's left, level
-    // with the others of the column.
+    // Where a wider control of another row widens its column, the control stands at the column's left,
+    // level with the others of the column.
     static void StandAtColumnLeft(QWidget* w, QWidget* host)
     {
         auto* grid = qobject_cast<QGridLayout*>(host->layout());
