@@ -14,7 +14,9 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFit.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,18 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         EXPECT_GT(jobPlace(CDlgJob::IDC_POS_Y).left(), jobPlace(CDlgJob::IDC_POS_X).right());
         EXPECT_LE(jobPlace(CDlgJob::IDC_POS_Y).right(), jobPlace(CDlgJob::IDC_PRINT_DIRECTION).right());
         EXPECT_LT(jobPlace(CDlgJob::IDC_POS_Y).right(), jobPlace(CDlgJob::IDC_LABEL_QUALITY).left());
+
+        // The colour offset page's "Over Print" text ends right before its list, however short the language's.
+        dlg.TabControl()->setCurrentWidget(&dlg.m_dlgUniBiOffset);
+        testsupport::SettleLayout();
+        const auto* overPrint = dlg.m_dlgUniBiOffset.Item<QLabel>(CDlgUniBiOffset::IDC_LABEL_OVER_PRINT);
+        const QRect text = overPrint->contentsRect().translated(overPrint->mapTo(&dlg, QPoint(0, 0)));
+        const int textRight = (overPrint->alignment() & Qt::AlignRight)
+                                  ? text.right()
+                                  : text.left() + overPrint->fontMetrics().horizontalAdvance(overPrint->text());
+        const QRect overPrintList =
+            testsupport::PlaceIn(dlg, *dlg.m_dlgUniBiOffset.GetDlgItem(CDlgUniBiOffset::IDC_OVER_PRINT));
+        EXPECT_LE(overPrintList.left() - textRight, 2 * dlg.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
 
         // The cutter's name field as wide as the fields under it, and at their left.
         dlg.TabControl()->setCurrentWidget(&dlg.m_dlgCutter);
