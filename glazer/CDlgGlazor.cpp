@@ -12,6 +12,8 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QGridLayout>
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -62,7 +64,13 @@ const ui::Template kTemplate{
         {CDlgGlazor::IDC_BTN_SET, Kind::PushButton, "Set", 0, {3, 5}, CDlgGlazor::IDC_GRP_JOB_SIZE},
         {CDlgGlazor::IDC_BTN_ROTATE, Kind::PushButton, "R", 0, {3, 1}, 0, ui::make<FooButton>},
         {CDlgGlazor::IDC_BTN_INVERT, Kind::PushButton, "I", 0, {3, 2}, 0, ui::make<FooButton>},
-        {CDlgGlazor::IDC_BTN_CREATE_PATTERN, Kind::PushButton, "Create Pattern", 0, {3, 3}, 0, ui::make<FooButton>},
+        {CDlgGlazor::IDC_BTN_CREATE_PATTERN,
+         Kind::PushButton,
+         "Create Pattern",
+         ui::Stretch,
+         {3, 3},
+         0,
+         ui::make<FooButton>},
     },
 };
 
@@ -224,6 +232,7 @@ bool CDlgGlazor::OnInitDialog()
     const QFont arial24 = MakeLogFont(QStringLiteral("Arial"), 24, 0);
     GetDlgItem(IDC_STC_FILE_NAME)->setFont(arial24);
     GetDlgItem(IDC_EDT_MARK_NAME)->setFont(arial24);
+    LayOutRows();
 
     SetupPanelButton(*Button(IDC_BTN_ADD_IMAGE), QStringLiteral("Add Mark"));
     SetupPanelButton(*Button(IDC_BTN_MARK_NAME), QStringLiteral("Mark Name"));
@@ -248,6 +257,26 @@ bool CDlgGlazor::OnInitDialog()
     m_nPictureLoaded = 0;
     m_nBusy = 0;
     return true;
+}
+
+void CDlgGlazor::LayOutRows()
+{
+    // Add Image and Mark Name as wide as the preview under them, and as tall as the name they stand beside:
+    // the two top rows each of one height.
+    const int tallest =
+        std::max({GetDlgItem(IDC_STC_FILE_NAME)->sizeHint().height(),
+                  GetDlgItem(IDC_EDT_MARK_NAME)->sizeHint().height(), Button(IDC_BTN_ADD_IMAGE)->sizeHint().height()});
+    for (int id : {IDC_BTN_ADD_IMAGE, IDC_BTN_MARK_NAME, IDC_STC_FILE_NAME, IDC_EDT_MARK_NAME})
+        GetDlgItem(id)->setFixedHeight(tallest);
+    for (int id : {IDC_BTN_ADD_IMAGE, IDC_BTN_MARK_NAME})
+        GetDlgItem(id)->setFixedWidth(Preview()->width());
+    // What the preview's height leaves to the Job size box goes to its rows alike, not under its last one.
+    // (The dialog layer gives the free height to the empty row after the last, which now takes none.)
+    if (auto* grid = qobject_cast<QGridLayout*>(GetDlgItem(IDC_GRP_JOB_SIZE)->layout())) {
+        const int empty = grid->rowCount() - 1;
+        for (int row = 0; row <= empty; ++row)
+            grid->setRowStretch(row, row < empty ? 1 : 0);
+    }
 }
 
 // ---- picture and worker

@@ -103,6 +103,8 @@ public:
 
     FooButton* Button(int id) const;
     PreviewFrame* Preview() const;
+    // The rows of the top of the dialog and of the Job size box, each of one height.
+    void LayOutRows();
 
 private:
     // Handlers.

@@ -6,6 +6,7 @@
 #include "platform/ui/DataExchange.h"
 
 #include <QDir>
+#include <QGridLayout>
 
 #include <algorithm>
 #include <climits>
@@ -16,11 +17,12 @@ using D = CDlgSpotV;
 using ui::Kind;
 using ui::make;
 
-// Column 0 the mark list and column 1 its picture; the modes, options and colour mixer to their right; the
-// media presets in the last row. The mode boxes, the colour mixer and base printing keep their room while a
-// mode or a variant hides them, so that no other control moves. The boxes that only one variant shows share
-// their cells, the primer variant's over the normal variant's last ones: Cold foil sleeking (Glossy) and
-// (Matte) lie over Matte and Hot foil sleeking, just above Super glossy, which both variants show.
+// Column 0 the mark list and column 1 its picture; the modes, options and colour mixer to their right (each
+// ink's label under "Color Mixer", its slider right after it); the media presets in the last row. The mode
+// boxes, the colour mixer and base printing keep their room while a mode hides them, so that no other control
+// moves. The boxes that only one variant shows share their cells, the primer variant's over the normal
+// variant's last ones: Cold foil sleeking (Glossy) and (Matte) lie over Matte and Hot foil sleeking, just
+// above Super glossy, which both variants show; the primer variant moves its three to the first rows.
 constexpr unsigned kRoom = ui::KeepRoom;
 const ui::Template kTemplate{
     D::IDD,
@@ -47,33 +49,36 @@ const ui::Template kTemplate{
         {D::IDC_BASE_INK, Kind::DropDown, "", kRoom, {4, 4, 1, 2}},
         {D::IDC_STATIC_COLOR_MIXER, Kind::Label, "Color Mixer", 0, {6, 2}},
         {D::IDC_RESET, Kind::PushButton, "Reset", 0, {6, 5}},
-        {D::IDC_STATIC_K, Kind::LabelRight, "K :", kRoom, {7, 2}},
-        {D::IDC_SLIDER_K, Kind::TrackBar, "", kRoom, {7, 3, 1, 2}},
+        {D::IDC_STATIC_K, Kind::Label, "K :", kRoom, {7, 2}},
+        {D::IDC_SLIDER_K, Kind::TrackBar, "", kRoom | ui::Beside, {7, 2, 1, 3}},
         {D::IDC_EDIT_K, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {7, 5}},
-        {D::IDC_STATIC_C, Kind::LabelRight, "C :", kRoom, {8, 2}},
-        {D::IDC_SLIDER_C, Kind::TrackBar, "", kRoom, {8, 3, 1, 2}},
+        {D::IDC_STATIC_C, Kind::Label, "C :", kRoom, {8, 2}},
+        {D::IDC_SLIDER_C, Kind::TrackBar, "", kRoom | ui::Beside, {8, 2, 1, 3}},
         {D::IDC_EDIT_C, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {8, 5}},
-        {D::IDC_STATIC_M, Kind::LabelRight, "M :", kRoom, {9, 2}},
-        {D::IDC_SLIDER_M, Kind::TrackBar, "", kRoom, {9, 3, 1, 2}},
+        {D::IDC_STATIC_M, Kind::Label, "M :", kRoom, {9, 2}},
+        {D::IDC_SLIDER_M, Kind::TrackBar, "", kRoom | ui::Beside, {9, 2, 1, 3}},
         {D::IDC_EDIT_M, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {9, 5}},
-        {D::IDC_STATIC_Y, Kind::LabelRight, "Y :", kRoom, {10, 2}},
-        {D::IDC_SLIDER_Y, Kind::TrackBar, "", kRoom, {10, 3, 1, 2}},
+        {D::IDC_STATIC_Y, Kind::Label, "Y :", kRoom, {10, 2}},
+        {D::IDC_SLIDER_Y, Kind::TrackBar, "", kRoom | ui::Beside, {10, 2, 1, 3}},
         {D::IDC_EDIT_Y, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {10, 5}},
-        {D::IDC_STATIC_W, Kind::LabelRight, "W :", kRoom, {11, 2}},
-        {D::IDC_SLIDER_W, Kind::TrackBar, "", kRoom, {11, 3, 1, 2}},
+        {D::IDC_STATIC_W, Kind::Label, "W :", kRoom, {11, 2}},
+        {D::IDC_SLIDER_W, Kind::TrackBar, "", kRoom | ui::Beside, {11, 2, 1, 3}},
         {D::IDC_EDIT_W, Kind::Edit, "", ui::ReadOnly | ui::RightText | kRoom, {11, 5}},
         // Lc and Lm are never shown (OnInitDialog hides them, so that they take no room).
-        {D::IDC_STATIC_LC, Kind::LabelRight, "Lc :", 0, {12, 2}},
-        {D::IDC_SLIDER_LC, Kind::TrackBar, "", 0, {12, 3, 1, 2}},
+        {D::IDC_STATIC_LC, Kind::Label, "Lc :", 0, {12, 2}},
+        {D::IDC_SLIDER_LC, Kind::TrackBar, "", ui::Beside, {12, 2, 1, 3}},
         {D::IDC_EDIT_LC, Kind::Edit, "", ui::ReadOnly | ui::RightText, {12, 5}},
-        {D::IDC_STATIC_LM, Kind::LabelRight, "Lm :", 0, {13, 2}},
-        {D::IDC_SLIDER_LM, Kind::TrackBar, "", 0, {13, 3, 1, 2}},
+        {D::IDC_STATIC_LM, Kind::Label, "Lm :", 0, {13, 2}},
+        {D::IDC_SLIDER_LM, Kind::TrackBar, "", ui::Beside, {13, 2, 1, 3}},
         {D::IDC_EDIT_LM, Kind::Edit, "", ui::ReadOnly | ui::RightText, {13, 5}},
         {D::IDC_MEDIA_LABEL, Kind::Label, "Media type :", 0, {14, 0}},
         {D::IDC_MEDIA_LIST, Kind::DropDown, "", 0, {14, 1, 1, 2}},
         {D::IDC_SAVE_MEDIA, Kind::PushButton, "Save settings", 0, {14, 3}},
         {D::IDC_DELETE_MEDIA, Kind::PushButton, "Delete media", 0, {14, 4, 1, 2}},
     },
+    // The colour mixer's labels, so that its sliders start level under "Color Mixer".
+    {{D::IDC_STATIC_K, D::IDC_STATIC_C, D::IDC_STATIC_M, D::IDC_STATIC_Y, D::IDC_STATIC_W, D::IDC_STATIC_LC,
+      D::IDC_STATIC_LM}},
 };
 
 // One ink of the colour mixer: its controls, its key in TintdeskV and in a preset (none for Lc and Lm).
@@ -134,6 +139,27 @@ const QString kSection = QStringLiteral("TintdeskV");
 const QString kPresetSection = QStringLiteral("Settings");
 
 QString Key(const char* key) { return QString::fromLatin1(key); }
+
+// The primer variant's three mode boxes from the first row on, where the normal variant's begin: the normal
+// variant's own boxes, which this variant never shows, leave no room.
+void PlacePrimerModes(D& page)
+{
+    auto* grid = qobject_cast<QGridLayout*>(page.layout());
+    if (!grid)
+        return;
+    for (int id : {D::IDC_GLOSS, D::IDC_SEMI_GLOSS, D::IDC_WATER_MARK, D::IDC_MATTE, D::IDC_HOT_FOIL}) {
+        QWidget* box = page.GetDlgItem(id);
+        QSizePolicy policy = box->sizePolicy();
+        policy.setRetainSizeWhenHidden(false);
+        box->setSizePolicy(policy);
+    }
+    int row = 0;
+    for (int id : {D::IDC_COLD_FOIL_GLOSSY, D::IDC_COLD_FOIL_MATTE, D::IDC_SUPER_GLOSSY}) {
+        QWidget* box = page.GetDlgItem(id);
+        grid->removeWidget(box);
+        grid->addWidget(box, row++, 2);
+    }
+}
 
 }  // namespace
 
@@ -225,6 +251,8 @@ bool CDlgSpotV::OnInitDialog()
         ShowBasePrint(true);
     }
     ShowValues();
+    if (IsPrimer())
+        PlacePrimerModes(*this);
     SetVarnishMode(m_nVarnishMode, true);
 
     SetCurrentMedia(QString());

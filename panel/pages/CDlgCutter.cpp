@@ -19,7 +19,7 @@ const ui::Template kTemplate{
     280,
     {
         {CDlgCutter::IDC_ADD_JOB, Kind::PushButton, "Add Job", 0, {0, 0}, 0, make<FooButton>},
-        {CDlgCutter::IDC_FILE_NAME, Kind::Edit, "", ui::ReadOnly, {0, 1, 1, 2}},
+        {CDlgCutter::IDC_FILE_NAME, Kind::Edit, "", ui::ReadOnly, {0, 1}},
         {CDlgCutter::IDC_LABEL_POSITION, Kind::Label, "Image Position", 0, {1, 0}},
         {CDlgCutter::IDC_POSITION, Kind::Edit, "", 0, {1, 1}},
         {CDlgCutter::IDC_LABEL_JOB_TYPE, Kind::Label, "Job Type", 0, {2, 0}},

@@ -22,7 +22,7 @@ const ui::Template kTemplate{
         {CDlgInkId::IDC_VALUE, Kind::Edit, "", 0, {2, 1}},
         {CDlgInkId::IDC_READ_EEPROM, Kind::PushButton, "Read EEPROM", 0, {3, 0}},
         {CDlgInkId::IDC_WRITE_EEPROM, Kind::PushButton, "Write EEPROM", 0, {3, 1}},
-        {CDlgInkId::IDC_READ_INK_ID, Kind::PushButton, "Read Ink ID", 0, {3, 2}},
+        {CDlgInkId::IDC_READ_INK_ID, Kind::PushButton, "Read Ink ID", ui::Beside, {3, 1}},
     },
     {{CDlgInkId::IDC_READ_EEPROM, CDlgInkId::IDC_WRITE_EEPROM, CDlgInkId::IDC_READ_INK_ID}},
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FileDialog.h"
 
+#include <QComboBox>
 #include <QDir>
 
 #include <algorithm>
@@ -33,9 +34,9 @@ const ui::Template kTemplate{
         {CDlgJob::IDC_SEND_JOB, Kind::PushButton, "Send Job", 0, {0, 6}, 0, make<FooButton>},
         {CDlgJob::IDC_JOB_STOP, Kind::PushButton, "Job Stop", 0, {0, 7}, 0, make<FooButton>},
         {CDlgJob::IDC_LABEL_DPI, Kind::Label, "Image DPI (W x H):", 0, {1, 0}},
-        {CDlgJob::IDC_DPI_TEXT, Kind::Label, "", 0, {1, 1}},
+        {CDlgJob::IDC_DPI_TEXT, Kind::Label, "", ui::Value, {1, 1}},
         {CDlgJob::IDC_LABEL_SIZE, Kind::Label, "Image Size(W x H):", 0, {1, 2}},
-        {CDlgJob::IDC_SIZE_TEXT, Kind::Label, "", 0, {1, 3}},
+        {CDlgJob::IDC_SIZE_TEXT, Kind::Label, "", ui::Value, {1, 3, 1, 3}},
         {CDlgJob::IDC_LABEL_JOB_TYPE, Kind::Label, "Job Type", ui::Hidden, {1, 4}},
         {CDlgJob::IDC_JOB_TYPE, Kind::DropDownList, "", ui::Hidden, {1, 5}},
         {CDlgJob::IDC_LABEL_DIRECTION, Kind::Label, "Print Direction", 0, {2, 0}},
@@ -46,7 +47,7 @@ const ui::Template kTemplate{
         {CDlgJob::IDC_OVER_PRINT, Kind::DropDownList, "", 0, {2, 5}},
         {CDlgJob::IDC_LABEL_POSITION, Kind::Label, "Image Position (X / Y)", 0, {3, 0}},
         {CDlgJob::IDC_POS_X, Kind::Edit, "", 0, {3, 1}},
-        {CDlgJob::IDC_POS_Y, Kind::Edit, "", 0, {3, 2}},
+        {CDlgJob::IDC_POS_Y, Kind::Edit, "", ui::Beside, {3, 1}},
         {CDlgJob::IDC_LABEL_COPIES, Kind::Label, "Copies", 0, {3, 4}},
         {CDlgJob::IDC_COPIES, Kind::Edit, "", 0, {3, 5}},
         {CDlgJob::IDC_LABEL_SPOT_VARNISH, Kind::Label, "Spot Varnish", 0, {4, 0}},
@@ -130,6 +131,9 @@ const ui::Template kTemplate{
 };
 
 // The command list; an entry's index is its command code.
+// The quality entries a job file brings, by its resolution.
+const char* const kJobQualities[] = {"Test Pattern", "Production", "Quality", "High Density"};
+
 const char* const kCommands[] = {
     "00 KOVA",
     "01 Nozzle Check",
@@ -228,6 +232,13 @@ bool CDlgJob::OnInitDialog()
     for (const char* key : {"IDS_PRINT_LEFT", "IDS_PRINT_RIGHT", "IDS_PRINT_BIDIRECTIONAL"})
         AddString(IDC_PRINT_DIRECTION, LanguageText(key));
     SetCurSel(IDC_PRINT_DIRECTION, 2);
+    // The list is as wide as the entries a job file brings as well, so that loading a job moves no control.
+    auto* quality = Item<QComboBox>(IDC_QUALITY);
+    quality->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const char* entry : kJobQualities)
+        AddString(IDC_QUALITY, Text(entry));
+    quality->setMinimumWidth(quality->sizeHint().width());
+    ResetContent(IDC_QUALITY);
     for (const char* key : {"IDS_TESTPATTERN", "IDS_PRODUCTION", "IDS_QUALITY", "IDS_HIGH_DENSITY"})
         AddString(IDC_QUALITY, LanguageText(key));
     SetCurSel(IDC_QUALITY, 0);
@@ -239,6 +250,13 @@ bool CDlgJob::OnInitDialog()
             AddString(list, LanguageText(key));
         SetCurSel(list, 0);
     }
+
+    // The fields as wide as their widest values: a position in millimetres with its three decimals, a lamp
+    // power up to 100.
+    for (int id : {IDC_POS_X, IDC_POS_Y})
+        SizeEditToText(id, QStringLiteral("-0000.000"));
+    for (int id : {IDC_UV_POWER_L, IDC_UV_POWER_R})
+        SizeEditToText(id, QStringLiteral("100"));
 
     SetDlgItemText(IDC_LABEL_POSITION, LanguageText("IDS_IMAHG_POSITION"));
     SetDlgItemText(IDC_LABEL_DPI, LanguageText("IDS_IMAHG_DPI"));
@@ -288,6 +306,8 @@ bool CDlgJob::OnInitDialog()
     m_strJobFolder = QDir::homePath();
     if (!m_strJobFolder.endsWith(u'/'))
         m_strJobFolder += u'/';
+    // The hardware tests' buttons at one pitch, however wide the lists and the captions of other rows are.
+    SpaceColumnsEvenly(0, 1, 5, IDC_GROUP_HARDWARE);
     return true;
 }
 
@@ -344,16 +364,16 @@ void CDlgJob::LoadJobFile()
         m_strSize = QString::asprintf("%.2f x %.2f", m_dImageWidthMm, m_dImageHeightMm);
         ResetContent(IDC_QUALITY);
         if (resX == 360) {
-            AddString(IDC_QUALITY, QStringLiteral("Test Pattern"));
+            AddString(IDC_QUALITY, Text(kJobQualities[0]));
         } else if (resX == 720) {
             if (resY == 360) {
-                AddString(IDC_QUALITY, QStringLiteral("Test Pattern"));
+                AddString(IDC_QUALITY, Text(kJobQualities[0]));
             } else {
-                AddString(IDC_QUALITY, QStringLiteral("Production"));
-                AddString(IDC_QUALITY, QStringLiteral("Quality"));
+                AddString(IDC_QUALITY, Text(kJobQualities[1]));
+                AddString(IDC_QUALITY, Text(kJobQualities[2]));
             }
         } else {
-            AddString(IDC_QUALITY, QStringLiteral("High Density"));
+            AddString(IDC_QUALITY, Text(kJobQualities[3]));
         }
         SetCurSel(IDC_QUALITY, 0);
         CPanelPage::SetPanelStatus(StatusFileLoaded);

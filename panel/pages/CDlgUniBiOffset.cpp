@@ -43,7 +43,7 @@ ui::Template MakeTemplate()
     auto& c = t.controls;
     c.push_back({Page::IDC_LABEL_PATTERN, Kind::Label, "Pattern", 0, {0, 0}});
     c.push_back({Page::IDC_PATTERN, Kind::DropDownList, "", 0, {0, 1, 1, 4}});
-    c.push_back({Page::IDC_LABEL_OVER_PRINT, Kind::Label, "Over Print", 0, {0, 5, 1, 2}});
+    c.push_back({Page::IDC_LABEL_OVER_PRINT, Kind::LabelRight, "Over Print", 0, {0, 5, 1, 2}});
     c.push_back({Page::IDC_OVER_PRINT, Kind::DropDownList, "", 0, {0, 7, 1, 2}});
     c.push_back({Page::IDC_PRINT, Kind::PushButton, "Print", 0, {0, 9, 1, 2}, 0, make<FooButton>});
 
@@ -206,6 +206,8 @@ bool CDlgUniBiOffset::OnInitDialog()
     for (const auto& [id, key] : texts)
         SetDlgItemText(id, LanguageText(key));
     ApplyColorOrder(m_nColorOrder);
+    // The shown heads' fields at one pitch, whatever the buttons and labels over their columns need.
+    SpaceColumnsEvenly(1, 2, kShownHeads);
     return true;
 }
 

@@ -209,18 +209,25 @@ void SetUpDownBuddy(QWidget* w, QWidget* previous)
         ud->SetBuddy(previous);
 }
 
-// The last-column rule: a label in the last column (a status line, a value shown at run time) takes the width
-// of its cells, so that a longer text never widens the grid; without a border it runs on to the window's edge,
-// as does a tab control. A header is not such a label: it spans exactly the column it heads. Returns the
-// columns the control spans.
+// A label that takes the width of its cells, at least its template text's: a longer text never widens them.
+void TakeCellWidth(QWidget* w)
+{
+    w->setMinimumWidth(w->sizeHint().width());
+    w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
+}
+
+// A label flagged as a value takes the width of its cells. The last-column rule: a label in the last column (a
+// status line, a value shown at run time) takes the width of its cells, so that a longer text never widens the
+// grid; without a border it runs on to the window's edge, as does a tab control. A header is not such a label:
+// it spans exactly the column it heads. Returns the columns the control spans.
 int ApplyLastColumnRule(const Control& c, QWidget* w, const GridExtent& extent)
 {
     int colSpan = c.place.colSpan;
+    if (IsLabel(c) && (c.flags & Value))
+        TakeCellWidth(w);
     if (InLastColumn(c, extent) && !IsHeader(c)) {
-        if (IsLabel(c)) {
-            w->setMinimumWidth(w->sizeHint().width());
-            w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
-        }
+        if (IsLabel(c))
+            TakeCellWidth(w);
         if ((IsLabel(c) && !(c.flags & Border)) || c.kind == Kind::Tab)
             ++colSpan;
     }
@@ -255,6 +262,22 @@ GridEntry EntryOf(const Control& c, QWidget* w, QGridLayout* grid, const GridExt
     return entry;
 }
 
+// Puts `second` beside `first` in a row of their own, `gap` pixels apart (-1: the grid's spacing), in the
+// cells from `first`'s to `colSpan` columns on. The row keeps `first`'s place at the left of those cells when
+// `alignment` says so, else it fills them.
+void JoinInRow(GridEntry& first, const GridEntry& second, int colSpan, int gap, Qt::Alignment alignment)
+{
+    const Place& b = first.place;
+    first.grid->removeWidget(first.widget);
+    first.pair = new QHBoxLayout;
+    first.pair->setContentsMargins(0, 0, 0, 0);
+    first.pair->setSpacing(gap);
+    first.place.colSpan = colSpan;
+    first.grid->addLayout(first.pair, b.row, b.col, b.rowSpan, first.place.colSpan, alignment);
+    first.pair->addWidget(first.widget);
+    first.pair->addWidget(second.widget);
+}
+
 // An up-down control stands against its buddy's right edge, as the classic control aligned right of its
 // buddy does: the two share the cells of both, side by side with no gap, and as one control they keep the
 // buddy's place at the left of those cells. Only an up-down in the cells right after its buddy's, in the
@@ -266,15 +289,38 @@ bool AttachToBuddy(GridEntry& buddy, const GridEntry& upDown)
     if (buddy.pair || buddy.grid != upDown.grid || b.row != u.row || b.rowSpan != u.rowSpan ||
         b.col + b.colSpan != u.col)
         return false;
-    buddy.grid->removeWidget(buddy.widget);
-    buddy.pair = new QHBoxLayout;
-    buddy.pair->setContentsMargins(0, 0, 0, 0);
-    buddy.pair->setSpacing(0);
-    buddy.place.colSpan += u.colSpan;
-    buddy.grid->addLayout(buddy.pair, b.row, b.col, b.rowSpan, buddy.place.colSpan, Qt::AlignLeft);
-    buddy.pair->addWidget(buddy.widget);
-    buddy.pair->addWidget(upDown.widget);
+    JoinInRow(buddy, upDown, b.colSpan + u.colSpan, 0, Qt::AlignLeft);
     return true;
+}
+
+// A control flagged to stand beside the one before it, in the same rows of the same grid and from the same
+// column, stands at the grid's spacing right of it, the two in the cells of both: two fields under one
+// column, a slider right after its label. A row of controls that keep their own width keeps to the left of
+// those cells; one with a control that takes the room it gets fills them. Returns whether it joined.
+bool JoinBeside(const Control& c, GridEntry& first, const GridEntry& second)
+{
+    const Place& a = first.place;
+    const Place& b = second.place;
+    if (!(c.flags & Beside) || first.pair || first.grid != second.grid || a.row != b.row || a.col != b.col ||
+        a.rowSpan != b.rowSpan)
+        return false;
+    const bool ownWidth = c.kind == Kind::PushButton || c.kind == Kind::Edit || c.kind == Kind::IpAddress;
+    JoinInRow(first, second, std::max(a.colSpan, b.colSpan), -1, ownWidth ? Qt::AlignLeft : Qt::Alignment());
+    return true;
+}
+
+// A push button or an edit in one column keeps its own width, or its width group's, at the left of its cell
+// (unless it stands under a centred header, which centres it), however wide other rows make the column. One
+// that the template gives several columns fills them, and one flagged to take its row's free width fills its
+// cells and what the window adds.
+void KeepOwnWidth(const Control& c, const GridEntry& entry)
+{
+    const bool sized = c.kind == Kind::PushButton || c.kind == Kind::Edit || c.kind == Kind::IpAddress;
+    if (!sized || (c.flags & Stretch) || c.place.colSpan != 1 || entry.pair)
+        return;
+    const int index = entry.grid->indexOf(entry.widget);
+    if (index >= 0 && !(entry.grid->itemAt(index)->alignment() & Qt::AlignHorizontal_Mask))
+        entry.grid->setAlignment(entry.widget, entry.grid->itemAt(index)->alignment() | Qt::AlignLeft);
 }
 
 // A control below a centred header, in exactly the columns it heads, stands centred in them, so that the
@@ -374,10 +420,12 @@ void Dialog::AddControls(Grids& grids)
         SetTextAndState(c, w);
         const GridEntry entry = EntryOf(c, w, place.layout, grids.extents[place.key]);
         KeepRoomWhenHidden(c, w);
-        const bool attached = c.kind == Kind::UpDown && previous && entries.back().widget == previous &&
-                              AttachToBuddy(entries.back(), entry);
+        const bool afterPrevious = previous && !entries.empty() && entries.back().widget == previous;
+        const bool attached = afterPrevious && (c.kind == Kind::UpDown ? AttachToBuddy(entries.back(), entry)
+                                                                       : JoinBeside(c, entries.back(), entry));
         if (!attached) {
             entry.grid->addWidget(w, entry.place.row, entry.place.col, entry.place.rowSpan, entry.place.colSpan);
+            KeepOwnWidth(c, entry);
             entries.push_back(entry);
         }
         previous = w;
@@ -1002,17 +1050,57 @@ void Dialog::SizeEditToText(int id, const QString& widest)
         if (!e)
             return;
         // The text, the edit's own two pixels at each side, its text margins and the cursor, in the
-        // style's frame.
+        // style's frame, with half a character's room at each side so that the widest text keeps clear of
+        // the frame.
         const QFontMetrics fm = e->fontMetrics();
         const QMargins margins = e->textMargins();
         QStyleOptionFrame option;
         option.initFrom(e);
         option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
         const int cursor = std::max(1, e->style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, e));
-        const QSize text(fm.horizontalAdvance(widest) + 2 * 2 + margins.left() + margins.right() + cursor, fm.height());
+        const int room = 2 * (fm.averageCharWidth() / 2);
+        const QSize text(fm.horizontalAdvance(widest) + room + 2 * 2 + margins.left() + margins.right() + cursor,
+                         fm.height());
         const int width = e->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, e).width();
         e->setFixedWidth(width);
     });
+}
+
+void Dialog::SpaceColumnsEvenly(int firstCol, int step, int count, int group)
+{
+    QWidget* host = group != 0 ? Widget(group) : this;
+    auto* grid = host ? qobject_cast<QGridLayout*>(host->layout()) : nullptr;
+    if (!grid || step < 1 || count < 1)
+        return;
+    const int spacing = std::max(0, grid->horizontalSpacing());
+    const int end = firstCol + step * count;
+    // The widest control of each column of a run standing in that column alone, and the widest share of one
+    // run asked by a control over several columns.
+    std::vector<int> columns(static_cast<std::size_t>(step), 0);
+    int run = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+        grid->getItemPosition(i, &row, &col, &rowSpan, &colSpan);
+        QLayoutItem* item = grid->itemAt(i);
+        if (col < firstCol || col + colSpan > end || item->isEmpty())
+            continue;
+        const int hint = item->sizeHint().width();
+        if (colSpan == 1) {
+            int& widest = columns[static_cast<std::size_t>((col - firstCol) % step)];
+            widest = std::max(widest, hint);
+            continue;
+        }
+        const int runs = (col + colSpan - 1 - firstCol) / step - (col - firstCol) / step + 1;
+        run = std::max(run, (hint - (runs - 1) * spacing + runs - 1) / runs);
+    }
+    int together = (step - 1) * spacing;
+    for (int width : columns)
+        together += width;
+    // What a run needs beyond its columns goes to its last column.
+    columns.back() += std::max(0, run - together);
+    for (int r = 0; r < count; ++r)
+        for (int k = 0; k < step; ++k)
+            grid->setColumnMinimumWidth(firstCol + r * step + k, columns[static_cast<std::size_t>(k)]);
 }
 
 void Dialog::SetRange(int id, int lower, int upper)

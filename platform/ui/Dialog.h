@@ -132,6 +132,11 @@ public:
     // Makes an edit as wide as `widest` needs to show whole, with its frame, margins and cursor (a field for
     // numbers up to a known size); the grid then gives it neither less nor more.
     void SizeEditToText(int id, const QString& widest);
+    // Spaces `count` runs of `step` columns of the dialog's grid (or of the group box `group`'s), from
+    // `firstCol` on, evenly: each run as wide as the widest any control lying in the runs asks of one (a
+    // control over several runs asking its share), so like controls of the runs stand at one pitch however the
+    // texts of others fall. After the texts and widths are set.
+    void SpaceColumnsEvenly(int firstCol, int step, int count, int group = 0);
 
     // up-down controls and track bars
     void SetRange(int id, int lower, int upper);

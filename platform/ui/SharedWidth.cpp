@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 namespace ui {
@@ -26,14 +25,12 @@ public:
                 if (!w)
                     continue;
                 m_groups[g].emplace_back(w);
-                m_groupOf[w] = g;
                 if (QWidget* host = w->parentWidget()) {
                     hosts.insert(host);
                     StandAtColumnLeft(w, host);
                 }
             }
         }
-        m_widths.assign(m_groups.size(), 0);
         for (QWidget* host : hosts)
             host->installEventFilter(this);
         Apply();
@@ -58,71 +55,21 @@ private:
             grid->setAlignment(w, grid->itemAt(index)->alignment() | Qt::AlignLeft);
     }
 
-    // The width an item asks of its column: a control of a group its own or, for another group than `g`,
-    // its group's width if that is more.
-    int Need(QLayoutItem* item, std::size_t g) const
-    {
-        QWidget* w = item->widget();
-        auto it = w ? m_groupOf.find(w) : m_groupOf.end();
-        if (it == m_groupOf.end())
-            return item->sizeHint().width();
-        const int own = w->sizeHint().width();
-        return it->second == g ? own : std::max(own, m_widths[it->second]);
-    }
-
-    // The widest need of the column `w` stands in when it stands in exactly one column of a grid; else its
-    // own.
-    int ColumnWidth(QWidget* w, std::size_t g) const
-    {
-        const int own = w->sizeHint().width();
-        auto* grid = w->parentWidget() ? qobject_cast<QGridLayout*>(w->parentWidget()->layout()) : nullptr;
-        const int index = grid ? grid->indexOf(w) : -1;
-        if (index < 0)
-            return own;
-        int row = 0, col = 0, rowSpan = 0, colSpan = 0;
-        grid->getItemPosition(index, &row, &col, &rowSpan, &colSpan);
-        if (colSpan != 1)
-            return own;
-        int width = own;
-        for (int i = 0; i < grid->count(); ++i) {
-            int r = 0, c = 0, rs = 0, cs = 0;
-            grid->getItemPosition(i, &r, &c, &rs, &cs);
-            QLayoutItem* item = grid->itemAt(i);
-            if (c == col && cs == 1 && !item->isEmpty())
-                width = std::max(width, Need(item, g));
-        }
-        return width;
-    }
-
+    // Every shown control of a group as wide as the widest of them needs.
     void Apply()
     {
-        // From the controls' own needs up: a group whose column holds a control of another group takes that
-        // group's width too, until no width grows.
-        std::fill(m_widths.begin(), m_widths.end(), 0);
-        for (std::size_t pass = 0; pass <= m_groups.size(); ++pass) {
-            bool grown = false;
-            for (std::size_t g = 0; g < m_groups.size(); ++g) {
-                int width = 0;
-                for (const QPointer<QWidget>& w : m_groups[g])
-                    if (w && !w->isHidden())
-                        width = std::max(width, ColumnWidth(w, g));
-                grown = grown || width > m_widths[g];
-                m_widths[g] = std::max(m_widths[g], width);
-            }
-            if (!grown)
-                break;
-        }
-        for (std::size_t g = 0; g < m_groups.size(); ++g) {
-            const int width = m_widths[g];
-            for (const QPointer<QWidget>& w : m_groups[g])
+        for (const std::vector<QPointer<QWidget>>& group : m_groups) {
+            int width = 0;
+            for (const QPointer<QWidget>& w : group)
+                if (w && !w->isHidden())
+                    width = std::max(width, w->sizeHint().width());
+            for (const QPointer<QWidget>& w : group)
                 if (w && width > 0 && (w->minimumWidth() != width || w->maximumWidth() != width))
                     w->setFixedWidth(width);
         }
     }
 
     std::vector<std::vector<QPointer<QWidget>>> m_groups;
-    std::map<const QWidget*, std::size_t> m_groupOf;
-    std::vector<int> m_widths;
 };
 
 }  // namespace

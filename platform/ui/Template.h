@@ -47,6 +47,8 @@ enum Flag : unsigned {
     Header = 1u << 9,      // label that heads the column below it (a centred label always does)
     KeepRoom = 1u << 10,   // keeps its place when hidden, so that hiding or showing it moves no other control
     Stretch = 1u << 11,    // control that takes its row's free width: a wider window widens its last column
+    Beside = 1u << 12,     // stands right of the control before it, in that control's rows from its column on
+    Value = 1u << 13,      // label that shows a value at run time: takes its cells' width, so no text moves a control
 };
 
 // A cell range of a grid: row, column and how many of each the control spans.

@@ -12,11 +12,13 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiThread.h"
 #include "platform/ui/UpDown.h"
+#include "tests/support/ControlPlaces.h"
 #include "tests/support/FixedSize.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFit.h"
 
 #include <QImage>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -196,6 +198,31 @@ TEST_F(GlazerDialog, EveryTextFitsItsControlWithTheWidestValues)
     EXPECT_TRUE(headers.empty()) << testsupport::Describe(headers).toStdString();
     const auto upDowns = testsupport::FindDetachedUpDowns(d);
     EXPECT_TRUE(upDowns.empty()) << testsupport::Describe(upDowns).toStdString();
+    const auto oversized = testsupport::FindOversizedControls(d);
+    EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
+    const auto uneven = testsupport::FindUnevenRows(d);
+    EXPECT_TRUE(uneven.empty()) << testsupport::Describe(uneven).toStdString();
+}
+
+// The top rows each of one height, their buttons as wide as the preview under them; the Job size box's rows
+// share its height, with no empty band under the last.
+TEST_F(GlazerDialog, EveryRowHasOneHeight)
+{
+    D& d = NewDialog();
+    testsupport::SettleLayout();
+    const auto place = [&](int id) { return testsupport::PlaceIn(d, *d.GetDlgItem(id)); };
+    for (const auto& [button, beside] : {std::pair{D::IDC_BTN_ADD_IMAGE, D::IDC_STC_FILE_NAME},
+                                         std::pair{D::IDC_BTN_MARK_NAME, D::IDC_EDT_MARK_NAME}}) {
+        EXPECT_EQ(place(button).top(), place(beside).top()) << button;
+        EXPECT_EQ(place(button).height(), place(beside).height()) << button;
+        EXPECT_EQ(place(button).width(), place(D::IDC_PREVIEW).width()) << button;
+    }
+    // Under Set no more than the gap between two rows and the box's own margin.
+    const QRect box = place(D::IDC_GRP_JOB_SIZE);
+    const int rowGap = place(D::IDC_EDT_IMG_H_PIXEL).top() - place(D::IDC_EDT_IMG_W_PIXEL).bottom();
+    const int margin = d.GetDlgItem(D::IDC_GRP_JOB_SIZE)->layout()->contentsMargins().bottom();
+    EXPECT_LE(box.bottom() - place(D::IDC_BTN_SET).bottom(), rowGap + margin + 2)
+        << "no empty band under Proportional and Set";
 }
 
 // A caption bar with the window menu, the close box and the minimise box, and no sizing border: the window

@@ -162,6 +162,15 @@ TEST_F(MarksetDialog, EveryTextFitsItsControlWithTheWidestPositions)
     ASSERT_EQ(dlg.GetDlgItemText(D::IDC_EDT_POS_Y), "449.75");
     const auto cuts = testsupport::FindCutTexts(dlg);
     EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+    const auto oversized = testsupport::FindOversizedControls(dlg);
+    EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
+    // The widest position keeps clear of the frame: some pixels free in the text area besides the cursor.
+    for (int id : {D::IDC_EDT_POS_X, D::IDC_EDT_POS_Y}) {
+        auto* edit = dlg.Item<QLineEdit>(id);
+        const QString widest = QStringLiteral("307.49");
+        const int free = edit->contentsRect().width() - 2 * 2 - edit->fontMetrics().horizontalAdvance(widest) - 1;
+        EXPECT_GE(free, 4) << id;
+    }
 }
 
 // The template's width, and no taller than its one row of icon, line and OK with the margins around it.

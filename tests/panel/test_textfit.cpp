@@ -1,18 +1,22 @@
 // Every text of the panel fits its control: the main dialog with every page switched on, each tab in turn,
 // in English, German and Traditional Chinese, at the size the window opens with and shrunk to its smallest.
 // The column headers stand over their columns and the up-down controls against their fields; every caption
-// keeps the style's margin from its button's frame, and the buttons of a group share one width; the names
-// of the firmware and the test pattern show whole, from their start.
+// keeps the style's margin from its button's frame, and the buttons of a group share one width; no button or
+// edit is wider than it needs, like fields and buttons in a row stand evenly, and loading a job moves no
+// control of any page; the names of the firmware and the test pattern show whole, from their start.
 #include "kits/CTabCtrlSSL.h"
 #include "panel/CDlgQuen.h"
 #include "platform/profile.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/panel/pages/test_jobpage_fixture.h"
+#include "tests/support/ControlPlaces.h"
 #include "tests/support/SimulatorFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFit.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,38 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         EXPECT_TRUE(captions.empty()) << testsupport::Describe(captions).toStdString();
         const auto groups = testsupport::FindUnevenGroups(dlg, PanelButtonGroups(dlg));
         EXPECT_TRUE(groups.empty()) << testsupport::Describe(groups).toStdString();
+        const auto oversized = testsupport::FindOversizedControls(dlg, PanelButtonGroups(dlg));
+        EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
+        const auto uneven = testsupport::FindUnevenRows(dlg);
+        EXPECT_TRUE(uneven.empty()) << testsupport::Describe(uneven).toStdString();
+
+        // The job page's Y position field stands right of the X field in its column, under the print direction
+        // list, not in the quality label's column.
+        dlg.TabControl()->setCurrentWidget(&dlg.m_dlgJob);
+        testsupport::SettleLayout();
+        const auto jobPlace = [&](int id) { return testsupport::PlaceIn(dlg, *dlg.m_dlgJob.GetDlgItem(id)); };
+        EXPECT_GT(jobPlace(CDlgJob::IDC_POS_Y).left(), jobPlace(CDlgJob::IDC_POS_X).right());
+        EXPECT_LE(jobPlace(CDlgJob::IDC_POS_Y).right(), jobPlace(CDlgJob::IDC_PRINT_DIRECTION).right());
+        EXPECT_LT(jobPlace(CDlgJob::IDC_POS_Y).right(), jobPlace(CDlgJob::IDC_LABEL_QUALITY).left());
+
+        // The colour offset page's "Over Print" text ends right before its list, however short the language's.
+        dlg.TabControl()->setCurrentWidget(&dlg.m_dlgUniBiOffset);
+        testsupport::SettleLayout();
+        const auto* overPrint = dlg.m_dlgUniBiOffset.Item<QLabel>(CDlgUniBiOffset::IDC_LABEL_OVER_PRINT);
+        const QRect text = overPrint->contentsRect().translated(overPrint->mapTo(&dlg, QPoint(0, 0)));
+        const int textRight = (overPrint->alignment() & Qt::AlignRight)
+                                  ? text.right()
+                                  : text.left() + overPrint->fontMetrics().horizontalAdvance(overPrint->text());
+        const QRect overPrintList =
+            testsupport::PlaceIn(dlg, *dlg.m_dlgUniBiOffset.GetDlgItem(CDlgUniBiOffset::IDC_OVER_PRINT));
+        EXPECT_LE(overPrintList.left() - textRight, 2 * dlg.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+
+        // The cutter's name field as wide as the fields under it, and at their left.
+        dlg.TabControl()->setCurrentWidget(&dlg.m_dlgCutter);
+        testsupport::SettleLayout();
+        const auto cutterPlace = [&](int id) { return testsupport::PlaceIn(dlg, *dlg.m_dlgCutter.GetDlgItem(id)); };
+        EXPECT_EQ(cutterPlace(CDlgCutter::IDC_FILE_NAME).left(), cutterPlace(CDlgCutter::IDC_POSITION).left());
+        EXPECT_EQ(cutterPlace(CDlgCutter::IDC_FILE_NAME).width(), cutterPlace(CDlgCutter::IDC_POSITION).width());
 
         // The job page with the texts a job file brings: the quality list refilled with its fixed texts,
         // the largest resolution and image size.
@@ -99,7 +135,8 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
             const auto job = sim.ProgramFolder() / "job.pcl";
             jobtest::WriteJobFile(job, 400000, 400000, resX, resY, "CMYK");
             ui::test::SetNextFileName(QString::fromStdString(job.string()));
-            dlg.m_dlgJob.OnBnClickedAddJob();
+            const auto moved = testsupport::FindControlsMovedBy(dlg, [&] { dlg.m_dlgJob.OnBnClickedAddJob(); });
+            EXPECT_TRUE(moved.empty()) << resX << " dpi\n" << testsupport::Describe(moved).toStdString();
             ASSERT_EQ(dlg.m_dlgJob.GetDlgItemText(CDlgJob::IDC_DPI_TEXT),
                       QStringLiteral("%1 x %2").arg(resX).arg(resY));
             cuts = testsupport::FindCutTexts(dlg);

@@ -559,10 +559,10 @@ TEST(DialogLayoutTest, HeadersStandOverTheirColumnsAndAStatusLineKeepsItsWidth)
     d.DestroyWindow();
 }
 
-// The buttons of a group share the width of the widest column any of them stands in, and follow a caption
-// that grows or shrinks once the window is shown, a hidden one taking no part until it is shown; a
-// caption keeps the style's margin from its frame.
-TEST(DialogLayoutTest, ButtonsOfAGroupShareTheWidestColumnAndFollowTheirCaptions)
+// The buttons of a group share the width the widest of them needs, at the left of their columns however wide
+// other rows make those, and follow a caption that grows or shrinks once the window is shown, a hidden one
+// taking no part until it is shown; a caption keeps the style's margin from its frame.
+TEST(DialogLayoutTest, ButtonsOfAGroupShareTheWidestNeedAndFollowTheirCaptions)
 {
     const Template group{105,
                          "Group",
@@ -570,9 +570,9 @@ TEST(DialogLayoutTest, ButtonsOfAGroupShareTheWidestColumnAndFollowTheirCaptions
                          60,
                          {
                              {2050, Kind::PushButton, "Read", 0, {0, 0}},
-                             {2051, Kind::PushButton, "Write", 0, {0, 1}},
+                             {2051, Kind::PushButton, "Write values", 0, {0, 1}},
                              {2052, Kind::PushButton, "Hidden", Hidden, {0, 2}},
-                             {2053, Kind::Label, "A label wider than the buttons", 0, {1, 0}},
+                             {2053, Kind::Label, "A label much wider than the buttons", 0, {1, 0}},
                              {2054, Kind::Edit, "", 0, {1, 1}},
                          },
                          {{2050, 2051, 2052}}};
@@ -580,11 +580,16 @@ TEST(DialogLayoutTest, ButtonsOfAGroupShareTheWidestColumnAndFollowTheirCaptions
     d.CreateModeless();
     testsupport::SettleLayout();
     const auto widths = [&] { return std::vector<int>{GeometryIn(d, 2050).width(), GeometryIn(d, 2051).width()}; };
+    const auto need = [&](int id) { return d.Item<QPushButton>(id)->sizeHint().width(); };
+    const int own = need(2051);
+    ASSERT_GT(own, need(2050));
     const int column = GeometryIn(d, 2053).width();
-    EXPECT_EQ(widths(), (std::vector<int>{column, column}));
+    ASSERT_GT(column, own);
+    EXPECT_EQ(widths(), (std::vector<int>{own, own}));
+    EXPECT_EQ(GeometryIn(d, 2050).left(), GeometryIn(d, 2053).left());
     EXPECT_EQ(GeometryIn(d, 2051).left(), GeometryIn(d, 2054).left());
 
-    d.SetDlgItemText(2051, QStringLiteral("Write the parameters to the machine"));
+    d.SetDlgItemText(2051, QStringLiteral("Write the parameters to the machine at once"));
     testsupport::SettleLayout();
     const int grown = GeometryIn(d, 2051).width();
     EXPECT_GT(grown, column);
@@ -592,10 +597,10 @@ TEST(DialogLayoutTest, ButtonsOfAGroupShareTheWidestColumnAndFollowTheirCaptions
     auto tight = testsupport::FindTightCaptions(d);
     EXPECT_TRUE(tight.empty()) << testsupport::Describe(tight).toStdString();
 
-    d.SetDlgItemText(2051, QStringLiteral("Write"));
+    d.SetDlgItemText(2051, QStringLiteral("Write values"));
     d.SetDlgItemText(2052, QStringLiteral("Shown with a caption longer than the label"));
     testsupport::SettleLayout();
-    EXPECT_EQ(widths(), (std::vector<int>{column, column})) << "a hidden button takes no part";
+    EXPECT_EQ(widths(), (std::vector<int>{own, own})) << "a hidden button takes no part";
     d.ShowItem(2052, true);
     testsupport::SettleLayout();
     EXPECT_GT(GeometryIn(d, 2052).width(), column);
@@ -637,6 +642,117 @@ TEST(DialogLayoutTest, AStretchedFieldTakesTheFreeWidthAndAWrittenTextShowsFromI
     ASSERT_GT(edit->fontMetrics().horizontalAdvance(longName), edit->width());
     EXPECT_EQ(edit->cursorPosition(), 0);
     EXPECT_EQ(edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 1, edit->height() / 2)), 0);
+    d.DestroyWindow();
+}
+
+// A push button and an edit keep their own width at the left of a column that another row makes wider, and a
+// field flagged to stand beside the one before it stands right after it in that column; a control that
+// takes the row's free width fills its cells. A value label's new text, however long, moves no control.
+TEST(DialogLayoutTest, ControlsKeepTheirOwnWidthInAWiderColumn)
+{
+    const Template sizes{107,
+                         "Sizes",
+                         120,
+                         60,
+                         {
+                             {2070, Kind::Label, "A label wider than the controls under it", 0, {0, 0}},
+                             {2071, Kind::DropDownList, "", 0, {0, 1}},
+                             {2072, Kind::PushButton, "R", 0, {1, 0}},
+                             {2073, Kind::Edit, "", 0, {1, 1}},
+                             {2074, Kind::Edit, "", Beside, {1, 1}},
+                             {2075, Kind::Label, "", Value, {2, 0}},
+                             {2076, Kind::Label, "Next", 0, {2, 1}},
+                             {2077, Kind::Edit, "", Stretch, {3, 0}},
+                         }};
+    Dialog d(sizes);
+    d.CreateModeless();
+    for (int id : {2073, 2074})
+        d.SizeEditToText(id, QStringLiteral("10"));
+    d.AddString(2071, QStringLiteral("A list entry wider than two small fields"));
+    testsupport::SettleLayout();
+    const QRect label = GeometryIn(d, 2070);
+    const QRect r = GeometryIn(d, 2072);
+    EXPECT_EQ(r.left(), label.left());
+    EXPECT_EQ(r.width(), d.Item<QPushButton>(2072)->sizeHint().width());
+    EXPECT_LT(r.width(), label.width());
+    const QRect x = GeometryIn(d, 2073);
+    const QRect y = GeometryIn(d, 2074);
+    EXPECT_EQ(x.left(), GeometryIn(d, 2071).left());
+    EXPECT_EQ(y.left(), x.right() + 1 + d.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+    EXPECT_LT(y.right(), GeometryIn(d, 2071).right()) << "both fields in the list's column";
+    EXPECT_EQ(GeometryIn(d, 2077).width(), label.width()) << "the stretched field fills its cell";
+    auto oversized = testsupport::FindOversizedControls(d);
+    EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
+
+    const auto moved = testsupport::FindControlsMovedBy(d, [&] {
+        d.SetDlgItemText(2075, QStringLiteral("A value much longer than the label above it, and longer still"));
+    });
+    EXPECT_TRUE(moved.empty()) << testsupport::Describe(moved).toStdString();
+    d.DestroyWindow();
+}
+
+// A field that takes the row's free width over two columns widens the later one: a control of another row in
+// that column stays where it is when the window widens. A label in another column than a centred header's,
+// under it, keeps its own alignment, while the field in the header's column stands centred under it.
+TEST(DialogLayoutTest, AStretchOverTwoColumnsAndLabelsUnderAHeaderKeepTheirPlaces)
+{
+    const Template columns{108,
+                           "Spans",
+                           120,
+                           60,
+                           {
+                               {2080, Kind::LabelCenter, "Suggestion", 0, {0, 1}},
+                               {2081, Kind::Label, "Width", 0, {1, 0}},
+                               {2082, Kind::Edit, "", 0, {1, 1}},
+                               {2083, Kind::Label, "H", 0, {2, 0}},
+                               {2084, Kind::Edit, "", 0, {2, 1}},
+                               {2085, Kind::Edit, "", ReadOnly | Stretch, {3, 2, 1, 2}},
+                               {2086, Kind::PushButton, "Set", 0, {4, 3}},
+                               {2087, Kind::PushButton, "Reset", 0, {4, 2}},
+                           }};
+    Dialog d(columns);
+    d.CreateModeless();
+    for (int id : {2082, 2084})
+        d.SizeEditToText(id, QStringLiteral("00000"));
+    testsupport::SettleLayout();
+    EXPECT_EQ(GeometryIn(d, 2083).left(), GeometryIn(d, 2081).left()) << "H keeps its left alignment";
+    const auto offCentre = testsupport::FindOffCentreHeaders(d);
+    EXPECT_TRUE(offCentre.empty()) << testsupport::Describe(offCentre).toStdString();
+
+    const QRect set = GeometryIn(d, 2086);
+    const QRect reset = GeometryIn(d, 2087);
+    const int field = GeometryIn(d, 2085).width();
+    d.resize(d.width() + 200, d.height());
+    testsupport::SettleLayout();
+    EXPECT_EQ(GeometryIn(d, 2085).width(), field + 200);
+    EXPECT_EQ(GeometryIn(d, 2086), set) << "the button in the stretched field's later column stays";
+    EXPECT_EQ(GeometryIn(d, 2087), reset);
+    d.DestroyWindow();
+}
+
+// Runs of columns spaced evenly: fields with their arrows at one pitch, however wide a button over one run and
+// a label over two are.
+TEST(DialogLayoutTest, ColumnsSpacedEvenlyKeepTheirFieldsAtOnePitch)
+{
+    Template runs{109, "Runs", 120, 60, {}};
+    runs.controls.push_back({2090, Kind::PushButton, "A wide button over one run", 0, {0, 3, 1, 2}});
+    runs.controls.push_back({2091, Kind::Label, "A label over two runs and more", 0, {2, 1, 1, 4}});
+    for (int h = 0; h < 4; ++h) {
+        runs.controls.push_back({2100 + 2 * h, Kind::Edit, "", 0, {1, 1 + 2 * h}});
+        runs.controls.push_back({2101 + 2 * h, Kind::UpDown, "", 0, {1, 2 + 2 * h}});
+    }
+    Dialog d(runs);
+    d.CreateModeless();
+    for (int h = 0; h < 4; ++h)
+        d.SizeEditToText(2100 + 2 * h, QStringLiteral("-0.0"));
+    testsupport::SettleLayout();
+    ASSERT_FALSE(testsupport::FindUnevenRows(d).empty()) << "the wide button widens one run";
+    d.SpaceColumnsEvenly(1, 2, 4);
+    testsupport::SettleLayout();
+    const auto uneven = testsupport::FindUnevenRows(d);
+    EXPECT_TRUE(uneven.empty()) << testsupport::Describe(uneven).toStdString();
+    const int pitch = GeometryIn(d, 2102).left() - GeometryIn(d, 2100).left();
+    EXPECT_GE(pitch, GeometryIn(d, 2090).width() + d.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
     d.DestroyWindow();
 }
 

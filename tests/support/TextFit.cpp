@@ -1,6 +1,7 @@
 #include "tests/support/TextFit.h"
 
 #include "platform/ui/UpDown.h"
+#include "tests/support/ControlPlaces.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace testsupport {
@@ -353,7 +355,238 @@ void CheckCaption(const QPushButton* button, const QString& where, const QWidget
         found.push_back({Name(button, where), button->text(), needed, given});
 }
 
+// The cells of a control that stands alone in a grid: its grid and place; none for a control outside a grid
+// or in a row with others (an edit and its up-down).
+struct Cells {
+    QGridLayout* grid = nullptr;
+    int row = 0;
+    int col = 0;
+    int rowSpan = 0;
+    int colSpan = 0;
+};
+
+Cells CellsOf(const QWidget* w)
+{
+    Cells cells;
+    auto* grid = w->parentWidget() ? qobject_cast<QGridLayout*>(w->parentWidget()->layout()) : nullptr;
+    const int index = grid ? grid->indexOf(w) : -1;
+    if (index < 0)
+        return cells;
+    cells.grid = grid;
+    grid->getItemPosition(index, &cells.row, &cells.col, &cells.rowSpan, &cells.colSpan);
+    return cells;
+}
+
+// What a push button's caption needs: the style's button for it, at least the caption with the style's
+// button margin and frame at each side.
+int ButtonNeed(const QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle* style = button->style();
+    const QSize caption = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    const int styled = style->sizeFromContents(QStyle::CT_PushButton, &option, caption, button).width();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
+                             style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button));
+    return std::max(styled, caption.width() + margins);
+}
+
+// What an edit needs: its own width, or its text's where that is wider, or the width the program gave it.
+int EditNeed(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const QStyle* style = edit->style();
+    option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins text = edit->textMargins();
+    const int area = contents.width() - text.left() - text.right() - 2 * 2;
+    const int cursor = std::max(1, style->pixelMetric(QStyle::PM_TextCursorWidth, &option, edit));
+    const int textNeed = edit->fontMetrics().horizontalAdvance(edit->text()) + cursor + edit->width() - area;
+    int need = std::max(edit->sizeHint().width(), textNeed);
+    if (edit->minimumWidth() == edit->maximumWidth())
+        need = std::max(need, edit->maximumWidth());
+    return need;
+}
+
+class OversizeChecker {
+public:
+    OversizeChecker(const std::vector<ButtonGroup>& groups, std::vector<CutText>& found)
+        : m_groups(groups), m_found(found)
+    {}
+
+    bool Check(QWidget* w, const QString& where)
+    {
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            if (!button->text().isEmpty() && Alone(w))
+                Add(w, where, button->text(), Allowed(button));
+            return false;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (Alone(w))
+                Add(w, where, edit->text(), EditNeed(edit));
+            return false;
+        }
+        return HoldsControls(w);
+    }
+
+private:
+    // A control alone in one column of a grid, which does not take the window's free width.
+    static bool Alone(const QWidget* w)
+    {
+        const Cells cells = CellsOf(w);
+        return cells.grid && cells.colSpan == 1 && cells.grid->columnStretch(cells.col) == 0;
+    }
+
+    // A button of a group may be as wide as the widest need of the group's shown buttons; another one as its
+    // caption needs, or as wide as the program made it.
+    int Allowed(const QPushButton* button) const
+    {
+        for (const ButtonGroup& group : m_groups) {
+            if (std::find(group.buttons.begin(), group.buttons.end(), button) == group.buttons.end())
+                continue;
+            int widest = 0;
+            for (const QWidget* member : group.buttons)
+                if (auto* b = qobject_cast<const QPushButton*>(member); b && !b->isHidden())
+                    widest = std::max(widest, ButtonNeed(b));
+            return widest;
+        }
+        const int need = ButtonNeed(button);
+        return button->minimumWidth() == button->maximumWidth() && !InSomeGroup(button)
+                   ? std::max(need, button->maximumWidth())
+                   : need;
+    }
+
+    bool InSomeGroup(const QWidget* w) const
+    {
+        for (const ButtonGroup& group : m_groups)
+            if (std::find(group.buttons.begin(), group.buttons.end(), w) != group.buttons.end())
+                return true;
+        return false;
+    }
+
+    void Add(const QWidget* w, const QString& where, const QString& text, int allowed)
+    {
+        if (w->width() > allowed)
+            m_found.push_back({Name(w, where), text, allowed, w->width()});
+    }
+
+    const std::vector<ButtonGroup>& m_groups;
+    std::vector<CutText>& m_found;
+};
+
+// A control of a row that like ones stand beside: an edit (with its up-down, if it has one) or a push button;
+// anything else shown in the row parts their runs.
+struct RowUnit {
+    QRect place;
+    QString kind;  // empty for a control that only parts the runs
+};
+
+void AddRowUnits(QLayoutItem* item, std::vector<RowUnit>& units)
+{
+    const QRect shown = ShownPart(item);
+    if (shown.isEmpty())
+        return;
+    if (QWidget* w = item->widget()) {
+        const bool like = qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w);
+        units.push_back({shown, like ? QString::fromLatin1(w->metaObject()->className()) : QString()});
+        return;
+    }
+    QLayout* row = item->layout();
+    if (!row)
+        return;
+    if (row->count() == 2 && qobject_cast<QLineEdit*>(row->itemAt(0)->widget()) &&
+        qobject_cast<ui::UpDown*>(row->itemAt(1)->widget())) {
+        units.push_back({shown, QStringLiteral("field with arrows")});
+        return;
+    }
+    for (int i = 0; i < row->count(); ++i)
+        AddRowUnits(row->itemAt(i), units);
+}
+
+// A grid's rows of like controls: three or more edits, fields with arrows or push buttons of one class and
+// width standing one after the other in a row; their gaps differ by at most a pixel.
+void CheckRows(QGridLayout* grid, const QString& where, std::vector<Misplaced>& found)
+{
+    std::map<int, std::vector<RowUnit>> rows;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+        grid->getItemPosition(i, &row, &col, &rowSpan, &colSpan);
+        if (rowSpan == 1)
+            AddRowUnits(grid->itemAt(i), rows[row]);
+    }
+    for (auto& [row, units] : rows) {
+        std::sort(units.begin(), units.end(),
+                  [](const RowUnit& a, const RowUnit& b) { return a.place.left() < b.place.left(); });
+        for (std::size_t first = 0; first < units.size();) {
+            std::size_t last = first + 1;
+            while (last < units.size() && !units[first].kind.isEmpty() && units[last].kind == units[first].kind &&
+                   units[last].place.width() == units[first].place.width())
+                ++last;
+            if (last - first >= 3) {
+                std::vector<int> gaps;
+                for (std::size_t i = first + 1; i < last; ++i)
+                    gaps.push_back(units[i].place.left() - units[i - 1].place.right() - 1);
+                const auto [narrowest, widest] = std::minmax_element(gaps.begin(), gaps.end());
+                if (*widest - *narrowest > 1) {
+                    QStringList list;
+                    for (int gap : gaps)
+                        list << QString::number(gap);
+                    found.push_back({where + QStringLiteral("row %1 of %2").arg(row).arg(units[first].kind),
+                                     QStringLiteral("%1 px wide, %2 px apart")
+                                         .arg(units[first].place.width())
+                                         .arg(list.join(QStringLiteral(", ")))});
+                }
+            }
+            first = last;
+        }
+    }
+}
+
+// Every shown control of the template (named "ctl" and its id) of every page, at its place in the window.
+ControlPlaces PlacesOnEveryPage(QWidget& window)
+{
+    ControlPlaces places;
+    SettleLayout();
+    Walker([&](QWidget* w, const QString& where) {
+        if (w->objectName().startsWith(QLatin1String("ctl")))
+            places[where + w->objectName()] = PlaceIn(window, *w);
+        return HoldsControls(w);
+    }).Walk(&window, {});
+    return places;
+}
+
 }  // namespace
+
+std::vector<CutText> FindOversizedControls(QWidget& window, const std::vector<ButtonGroup>& groups)
+{
+    std::vector<CutText> found;
+    OversizeChecker checker(groups, found);
+    AtBothSizes(window, Walker([&](QWidget* w, const QString& where) { return checker.Check(w, where); }));
+    return found;
+}
+
+std::vector<Misplaced> FindUnevenRows(QWidget& window)
+{
+    std::vector<Misplaced> found;
+    std::set<std::pair<QString, const QGridLayout*>> seen;
+    AtBothSizes(window, Walker([&](QWidget* w, const QString& where) {
+                    auto* grid = w->parentWidget() ? qobject_cast<QGridLayout*>(w->parentWidget()->layout()) : nullptr;
+                    if (grid && seen.insert({where, grid}).second)
+                        CheckRows(grid, where, found);
+                    return HoldsControls(w);
+                }));
+    return found;
+}
+
+std::vector<Misplaced> FindControlsMovedBy(QWidget& window, const std::function<void()>& change)
+{
+    const ControlPlaces before = PlacesOnEveryPage(window);
+    change();
+    return FindMovedControls(before, PlacesOnEveryPage(window));
+}
 
 void SettleLayout()
 {

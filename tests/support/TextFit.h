@@ -12,11 +12,14 @@
 // column header (a centred label with a text, in a grid) stands centred over the control below it, and
 // FindDetachedUpDowns, that every up-down control stands against its buddy's right edge, as tall as it.
 // Two more for buttons: FindTightCaptions, that a caption keeps the style's button margin from the frame,
-// and FindUnevenGroups, that the buttons of a group share one width.
+// and FindUnevenGroups, that the buttons of a group share one width. FindOversizedControls, that no button or
+// edit is wider than it needs; FindUnevenRows, that like controls in a row stand evenly; and
+// FindControlsMovedBy, that a change (a job loaded, a value shown) moves no control of any page.
 #pragma once
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -63,6 +66,21 @@ struct ButtonGroup {
 
 // The groups whose shown buttons differ in width.
 std::vector<Misplaced> FindUnevenGroups(QWidget& window, const std::vector<ButtonGroup>& groups);
+
+// Push buttons with a caption and edits in one grid column that are wider than they need: a button than its
+// caption with the style's margins (or the style's smallest button), an edit than its own width or its text;
+// a button of one of `groups` than the widest need of its group's shown buttons. A control the program gave a
+// width of its own (an edit sized to its widest value, a picture button) keeps it. A control that spans columns
+// or stands in a row with others fills the cells its template gives it.
+std::vector<CutText> FindOversizedControls(QWidget& window, const std::vector<ButtonGroup>& groups = {});
+
+// Rows of like controls (three or more edits, edits with their up-downs or push buttons of one class and
+// width, one after the other in a grid row) whose gaps differ by more than a pixel.
+std::vector<Misplaced> FindUnevenRows(QWidget& window);
+
+// The controls of every page, each tab made current in turn, that stand elsewhere or at another size after
+// `change` than before it.
+std::vector<Misplaced> FindControlsMovedBy(QWidget& window, const std::function<void()>& change);
 
 // Lets posted layout requests run until the window's geometry is settled.
 void SettleLayout();

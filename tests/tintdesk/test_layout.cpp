@@ -1,11 +1,16 @@
-// The spot pages' controls stay where they are: a mode or variant that hides or shows some of them moves no
-// other, the layer boxes stand under their buttons, and the labels of the white page share one left edge.
+// The spot pages' controls stay where they are: a mode that hides or shows some of them moves no other, the
+// primer variant's mode boxes start at the first row, the colour mixer's labels stand under its title beside
+// their sliders, the layer boxes stand under their buttons, and the labels of the white page share one left
+// edge.
 #include "tests/support/ControlPlaces.h"
 #include "tests/tintdesk/TintdeskFixture.h"
+
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,10 +55,11 @@ protected:
     }
 };
 
-// Every state is compared with Gloss in the normal variant, which shows the colour mixer and hides base
+// Every state of the normal variant is compared with Gloss, which shows the colour mixer and hides base
 // printing: Hot foil hides the mixer, Super glossy with Skip print color data shows base printing, the
-// modes 7 and 8 stored before the primer variant was switched off take the rule of any other mode, and the
-// primer variant shows its own boxes in place of the normal ones.
+// modes 7 and 8 stored before the primer variant was switched off take the rule of any other mode. The
+// primer variant shows its own three boxes from the first row on, where Gloss stands in the other, and its
+// states are compared with its first.
 TEST_F(TintdeskLayout, AModeOrAVariantOfTheSpotVarnishPageMovesNoControlThatStaysShown)
 {
     V* page = &StartVarnish(0, V::ModeGloss);
@@ -103,6 +109,11 @@ TEST_F(TintdeskLayout, AModeOrAVariantOfTheSpotVarnishPageMovesNoControlThatStay
         {"primer, cold foil (matte)", V::ModeColdFoilMatte, false, V::IDC_SUPER_GLOSSY, V::IDC_EDIT_Y},
     };
     page = &StartVarnish(1, V::ModeSuperGlossy);
+    const auto superGlossy = ShownControls(*page);
+    const QString glossBox = QStringLiteral("ctl%1").arg(V::IDC_GLOSS);
+    EXPECT_EQ(testsupport::PlaceIn(*page, *page->GetDlgItem(V::IDC_COLD_FOIL_GLOSSY)).topLeft(),
+              gloss.at(glossBox).topLeft())
+        << "no empty rows above the primer variant's boxes";
     for (const auto& c : primer) {
         SCOPED_TRACE(c.what);
         page->Item<QAbstractButton>(V::kModeBoxes[static_cast<size_t>(c.mode - 1)])->click();
@@ -110,9 +121,33 @@ TEST_F(TintdeskLayout, AModeOrAVariantOfTheSpotVarnishPageMovesNoControlThatStay
             page->Item<QAbstractButton>(V::IDC_SKIP_PRINT_COLOR_DATA)->click();
         ASSERT_TRUE(page->IsItemVisible(c.shows));
         ASSERT_FALSE(page->IsItemVisible(c.hides));
-        ExpectNoneMoved(gloss, ShownControls(*page));
+        ExpectNoneMoved(superGlossy, ShownControls(*page));
         // Its three boxes follow one another, the last of them Super glossy, with no empty row between.
         EXPECT_LE(LargestModeStep(*page), normalStep);
+    }
+}
+
+// Each ink's label of the colour mixer stands under "Color Mixer", its slider right after it, every slider
+// starting at one left edge, in both variants.
+TEST_F(TintdeskLayout, TheColourMixersLabelsStandUnderItsTitleAndBesideTheirSliders)
+{
+    for (int usePrimer : {0, 1}) {
+        SCOPED_TRACE(usePrimer);
+        V& page = StartVarnish(usePrimer, V::ModeSuperGlossy);
+        testsupport::SettleLayout();
+        const QRect title = testsupport::PlaceIn(page, *page.GetDlgItem(V::IDC_STATIC_COLOR_MIXER));
+        const int spacing = page.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+        const QRect firstSlider = testsupport::PlaceIn(page, *page.GetDlgItem(V::IDC_SLIDER_K));
+        for (const auto& [label, slider] :
+             {std::pair{V::IDC_STATIC_K, V::IDC_SLIDER_K}, std::pair{V::IDC_STATIC_C, V::IDC_SLIDER_C},
+              std::pair{V::IDC_STATIC_M, V::IDC_SLIDER_M}, std::pair{V::IDC_STATIC_Y, V::IDC_SLIDER_Y},
+              std::pair{V::IDC_STATIC_W, V::IDC_SLIDER_W}}) {
+            const QRect l = testsupport::PlaceIn(page, *page.GetDlgItem(label));
+            const QRect s = testsupport::PlaceIn(page, *page.GetDlgItem(slider));
+            EXPECT_EQ(l.left(), title.left()) << label;
+            EXPECT_EQ(s.left(), l.right() + 1 + spacing) << slider;
+            EXPECT_EQ(s.left(), firstSlider.left()) << slider;
+        }
     }
 }
 

@@ -21,10 +21,15 @@ protected:
         host.WriteInputs(MachineInfo(), show, printMode, rotary, 0, usePrimer, dpi);
         return MainDialogTest::Start();
     }
+    // And no button or edit wider than it needs, like controls in a row evenly spaced.
     static void ExpectEveryTextFits(QWidget& window)
     {
         const auto cuts = testsupport::FindCutTexts(window);
         EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+        const auto oversized = testsupport::FindOversizedControls(window);
+        EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
+        const auto uneven = testsupport::FindUnevenRows(window);
+        EXPECT_TRUE(uneven.empty()) << testsupport::Describe(uneven).toStdString();
     }
 };
 
