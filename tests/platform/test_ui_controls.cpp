@@ -1,14 +1,20 @@
 // The dialog layer's smaller services: edit alignment, a track bar's page step, choosing a combo entry as
-// the user does, what the message-box hook records, and opening a document.
+// the user does, what the message-box hook records, opening a document, and a push button's size for its
+// caption.
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PushButton.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/TestInput.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QTest>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +129,50 @@ TEST_F(ControlsTest, OpeningADocumentIsRecordedInsteadOfStartingAViewer)
     EXPECT_EQ(test::OpenedDocuments(), QStringList({"/data/Install Manual.pdf", "/data/second.pdf"}));
     test::ClearOpenedDocuments();
     EXPECT_TRUE(test::OpenedDocuments().isEmpty());
+}
+
+// A style whose button margin is wide enough that the caption with its margins, not the style's own size,
+// sets a button's width.
+class WideMargins : public QProxyStyle {
+public:
+    explicit WideMargins(int margin) : QProxyStyle(QStringLiteral("Fusion")), m_margin(margin) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        return metric == PM_ButtonMargin ? m_margin : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int m_margin;
+};
+
+TEST(PushButtonSize, FollowsItsCaptionItsFontAndItsStyle)
+{
+    auto narrow = std::make_unique<WideMargins>(40);
+    auto wide = std::make_unique<WideMargins>(65);
+    PushButton button;
+    button.setStyle(narrow.get());
+    const auto captionWidth = [&] { return button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width(); };
+
+    // Asked again and again, as a layout asks, the size stays; each change is measured anew.
+    button.setText(QStringLiteral("Read"));
+    const int read = button.sizeHint().width();
+    EXPECT_EQ(button.sizeHint().width(), read);
+    const int readCaption = captionWidth();
+    button.setText(QStringLiteral("Write &parameters to machine"));
+    EXPECT_EQ(button.sizeHint().width() - read, captionWidth() - readCaption) << "a new caption";
+
+    const int before = button.sizeHint().width();
+    const int beforeCaption = captionWidth();
+    QFont font = button.font();
+    font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() * 2 : 30);
+    button.setFont(font);
+    ASSERT_GT(captionWidth(), beforeCaption);
+    EXPECT_EQ(button.sizeHint().width() - before, captionWidth() - beforeCaption) << "a new font";
+
+    const int inNarrow = button.sizeHint().width();
+    button.setStyle(wide.get());
+    EXPECT_EQ(button.sizeHint().width() - inNarrow, 2 * (65 - 40)) << "a new style";
+    button.setStyle(nullptr);
 }
 
 }  // namespace
