@@ -2,7 +2,8 @@
 // in English, German and Traditional Chinese, at the size the window opens with and shrunk to its smallest.
 // The column headers stand over their columns and the up-down controls against their fields; every caption
 // keeps the style's margin from its button's frame, and the buttons of a group share one width; the names
-// of the firmware and the test pattern show whole, from their start.
+// of the firmware and the test pattern show whole, from their start; the picture buttons show the palette's
+// button face; a message box shows its caption whole.
 #include "kits/CTabCtrlSSL.h"
 #include "panel/CDlgQuen.h"
 #include "platform/profile.h"
@@ -92,6 +93,20 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         EXPECT_TRUE(captions.empty()) << testsupport::Describe(captions).toStdString();
         const auto groups = testsupport::FindUnevenGroups(dlg, PanelButtonGroups(dlg));
         EXPECT_TRUE(groups.empty()) << testsupport::Describe(groups).toStdString();
+        const auto faces = testsupport::FindOffPaletteButtons(dlg);
+        EXPECT_TRUE(faces.empty()) << testsupport::Describe(faces).toStdString();
+        // The boxes with the shortest texts: the print settings' "OK" and the offsets' question, answered
+        // Cancel.
+        int boxes = 0;
+        const auto narrow = testsupport::FindNarrowMessageBoxes(
+            [&] {
+                dlg.m_dlgColorToPrint.OnBnClickedHiddenSave();
+                ui::test::SetNextAnswer(ui::IDCANCEL);
+                dlg.m_dlgUniBiOffset.OnBnClickedSave();
+            },
+            QStringLiteral("TolvarPR880XT"), boxes);
+        EXPECT_EQ(boxes, 2);
+        EXPECT_TRUE(narrow.empty()) << testsupport::Describe(narrow).toStdString();
 
         // The job page with the texts a job file brings: the quality list refilled with its fixed texts,
         // the largest resolution and image size.

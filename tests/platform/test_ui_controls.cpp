@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProxyStyle>
+#include <QPushButton>
+#include <QStyleFactory>
 #include <QSlider>
 #include <QTest>
 
@@ -129,6 +132,64 @@ TEST_F(ControlsTest, OpeningADocumentIsRecordedInsteadOfStartingAViewer)
     EXPECT_EQ(test::OpenedDocuments(), QStringList({"/data/Install Manual.pdf", "/data/second.pdf"}));
     test::ClearOpenedDocuments();
     EXPECT_TRUE(test::OpenedDocuments().isEmpty());
+}
+
+// A desktop style that puts its icons on a dialog's standard buttons.
+class IconsOnButtons : public QProxyStyle {
+public:
+    IconsOnButtons() : QProxyStyle(QStringLiteral("Fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        return hint == SH_DialogButtonBox_ButtonsHaveIcons ? 1 : QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// A box as it was shown.
+struct Seen {
+    QMessageBox::Icon icon;
+    int width;
+    QString caption;
+    bool buttonIcons;
+};
+
+TEST_F(ControlsTest, AMessageBoxShowsItsCaptionWholeAndTheIconItsCallGivesIt)
+{
+    QApplication::setStyle(new IconsOnButtons);
+    std::vector<Seen> seen;
+    test::InspectShownBoxes([&](QMessageBox& box) {
+        bool icons = false;
+        for (QAbstractButton* button : box.buttons())
+            icons = icons || !button->icon().isNull();
+        seen.push_back({box.icon(), box.width(), box.windowTitle(), icons});
+    });
+    // The framework's call: the exclamation mark where none is named for OK and OK/Cancel, the question mark
+    // for Yes/No; a named icon stays. A plain box shows only the icon it names.
+    AfxMessageBox(QStringLiteral("OK"));
+    AfxMessageBox(QStringLiteral("Save?"), MB_OKCANCEL);
+    AfxMessageBox(QStringLiteral("Delete?"), MB_YESNO);
+    AfxMessageBox(QStringLiteral("Cannot load"), MB_ICONERROR);
+    MessageBox(&d, QStringLiteral("Out of range"), QString(), MB_OK);
+    MessageBox(&d, QStringLiteral("Limit"), QStringLiteral("Warning"), MB_ICONWARNING | MB_OK);
+    test::InspectShownBoxes({});
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const QMessageBox::Icon icons[] = {QMessageBox::Warning,  QMessageBox::Warning, QMessageBox::Question,
+                                       QMessageBox::Critical, QMessageBox::NoIcon,  QMessageBox::Warning};
+    ASSERT_EQ(seen.size(), std::size(icons));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].icon, icons[i]);
+        EXPECT_FALSE(seen[i].buttonIcons);
+        EXPECT_GE(seen[i].width, TitleBarWidth(seen[i].caption));
+    }
+    // What is recorded is what the call asked for.
+    EXPECT_EQ(test::ShownBoxes().front().type, MB_OK);
+    // A short box is wider than its text needs: the caption sets its width.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(TitleBarWidth(QApplication::applicationName()),
+              QFontMetrics(bold).horizontalAdvance(QApplication::applicationName()) + 100);
 }
 
 // A style whose button margin is wide enough that the caption with its margins, not the style's own size,

@@ -1,5 +1,7 @@
 #include "tests/support/TextFit.h"
 
+#include "common/FooButton.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/UpDown.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -435,6 +438,46 @@ std::vector<Misplaced> FindUnevenGroups(QWidget& window, const std::vector<Butto
                                  .arg(widest->second)});
     }
     return found;
+}
+
+std::vector<Misplaced> FindOffPaletteButtons(QWidget& window)
+{
+    std::vector<Misplaced> found;
+    const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    AtBothSizes(
+        window, Walker([&](QWidget* w, const QString& where) {
+            auto* button = qobject_cast<FooButton*>(w);
+            if (button && button->GetButtonKind() != FooButton::KindFrameless &&
+                button->GetButtonKind() != FooButton::KindLink) {
+                // Inside the two-pixel frame, left of any picture and above any text.
+                const QColor shown = button->grab().toImage().pixelColor(3, 3);
+                if (shown != face)
+                    found.push_back(
+                        {Name(button, where) + QStringLiteral(" \"%1\"").arg(button->text()),
+                         QStringLiteral("face %1, the palette's button colour %2").arg(shown.name(), face.name())});
+            }
+            return HoldsControls(w);
+        }));
+    return found;
+}
+
+std::vector<CutText> FindNarrowMessageBoxes(const std::function<void()>& show, const QString& program, int& seen)
+{
+    std::vector<CutText> narrow;
+    seen = 0;
+    const QString testName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(program);
+    ui::test::InspectShownBoxes([&](QMessageBox& box) {
+        ++seen;
+        const int needed = ui::TitleBarWidth(box.windowTitle());
+        if (box.width() < needed)
+            narrow.push_back(
+                {QStringLiteral("message box \"%1\" caption").arg(box.text()), box.windowTitle(), needed, box.width()});
+    });
+    show();
+    ui::test::InspectShownBoxes({});
+    QCoreApplication::setApplicationName(testName);
+    return narrow;
 }
 
 QString Describe(const std::vector<Misplaced>& misplaced)

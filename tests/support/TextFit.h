@@ -12,11 +12,13 @@
 // column header (a centred label with a text, in a grid) stands centred over the control below it, and
 // FindDetachedUpDowns, that every up-down control stands against its buddy's right edge, as tall as it.
 // Two more for buttons: FindTightCaptions, that a caption keeps the style's button margin from the frame,
-// and FindUnevenGroups, that the buttons of a group share one width.
+// and FindUnevenGroups, that the buttons of a group share one width. FindNarrowMessageBoxes checks the
+// message boxes a window shows.
 #pragma once
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -63,6 +65,16 @@ struct ButtonGroup {
 
 // The groups whose shown buttons differ in width.
 std::vector<Misplaced> FindUnevenGroups(QWidget& window, const std::vector<ButtonGroup>& groups);
+
+// Picture buttons that draw a face (every kind but the frameless one and the link) in another colour than
+// the palette's button colour, looked at just inside their frame.
+std::vector<Misplaced> FindOffPaletteButtons(QWidget& window);
+
+// The message boxes that `show` brings up, under the program's name `program` as their caption (as the
+// program names itself), each built and shown as it would be and then answered as the queued answers say:
+// those narrower than the window manager's title bar needs for the caption (the box's text names each).
+// `seen` is set to the number of boxes shown.
+std::vector<CutText> FindNarrowMessageBoxes(const std::function<void()>& show, const QString& program, int& seen);
 
 // Lets posted layout requests run until the window's geometry is settled.
 void SettleLayout();
