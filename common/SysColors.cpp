@@ -23,9 +23,9 @@ Scheme PaletteScheme(const QPalette& p)
     const auto c = [&](QPalette::ColorGroup group, QPalette::ColorRole role) {
         return ToColorRef(p.color(group, role));
     };
-    return {c(QPalette::Active, QPalette::Button),         c(QPalette::Active, QPalette::Dark),
-            c(QPalette::Disabled, QPalette::ButtonText),   c(QPalette::Active, QPalette::ButtonText),
-            c(QPalette::Active, QPalette::Light),          c(QPalette::Active, QPalette::Shadow)};
+    return {c(QPalette::Active, QPalette::Button),       c(QPalette::Active, QPalette::Dark),
+            c(QPalette::Disabled, QPalette::ButtonText), c(QPalette::Active, QPalette::ButtonText),
+            c(QPalette::Active, QPalette::Light),        c(QPalette::Active, QPalette::Shadow)};
 }
 
 const Scheme& CurrentScheme()

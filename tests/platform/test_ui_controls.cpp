@@ -1,11 +1,12 @@
 // The dialog layer's smaller services: edit alignment, a track bar's page step, choosing a combo entry as
-// the user does, what the message-box hook records, opening a document, and a push button's size for its
-// caption.
+// the user does, what the message-box hook records and the boxes as shown, opening a document, a push
+// button's size for its caption, and a window of one size.
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Shell.h"
 #include "platform/ui/TestInput.h"
+#include "tests/support/FixedSize.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -132,6 +133,19 @@ TEST_F(ControlsTest, OpeningADocumentIsRecordedInsteadOfStartingAViewer)
     EXPECT_EQ(test::OpenedDocuments(), QStringList({"/data/Install Manual.pdf", "/data/second.pdf"}));
     test::ClearOpenedDocuments();
     EXPECT_TRUE(test::OpenedDocuments().isEmpty());
+}
+
+// A window that asked for a maximise button and then for no sizing border gets none: one size, and nothing
+// for the window manager to maximise.
+TEST(FixedSizeWindow, KeepsItsSizeAndAsksForNoMaximiseButton)
+{
+    Dialog window(kTemplate);
+    window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    window.SetFixedSizeWindow(true);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    window.CreateModeless();
+    testsupport::ExpectKeepsItsSize(window);
+    window.DestroyWindow();
 }
 
 // A desktop style that puts its icons on a dialog's standard buttons.
