@@ -205,6 +205,8 @@ TEST_F(GlazerDialog, EveryTextFitsItsControlWithTheWidestValues)
     EXPECT_TRUE(headers.empty()) << testsupport::Describe(headers).toStdString();
     const auto upDowns = testsupport::FindDetachedUpDowns(d);
     EXPECT_TRUE(upDowns.empty()) << testsupport::Describe(upDowns).toStdString();
+    const auto spins = testsupport::FindUnjoinedUpDowns(d);
+    EXPECT_TRUE(spins.empty()) << testsupport::Describe(spins).toStdString();
 }
 
 // A caption bar with the window menu, the close box and the minimise box, and no sizing border: the window

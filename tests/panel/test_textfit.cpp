@@ -1,8 +1,8 @@
 // Every text of the panel fits its control: the main dialog with every page switched on, each tab in turn,
 // in English, German and Traditional Chinese, at the size the window opens with and shrunk to its smallest.
-// The column headers stand over their columns and the up-down controls against their fields; every caption
-// keeps the style's margin from its button's frame, and the buttons of a group share one width; the names
-// of the firmware and the test pattern show whole, from their start; the picture buttons show the palette's
+// The column headers stand over their columns and the up-down controls against their fields, drawn with them as one
+// spin box; every caption keeps the style's margin from its button's frame, and the buttons of a group share one width;
+// the names of the firmware and the test pattern show whole, from their start; the picture buttons show the palette's
 // button face; a message box shows its caption whole.
 #include "kits/CTabCtrlSSL.h"
 #include "panel/CDlgQuen.h"
@@ -89,6 +89,8 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         EXPECT_TRUE(headers.empty()) << testsupport::Describe(headers).toStdString();
         const auto upDowns = testsupport::FindDetachedUpDowns(dlg);
         EXPECT_TRUE(upDowns.empty()) << testsupport::Describe(upDowns).toStdString();
+        const auto spins = testsupport::FindUnjoinedUpDowns(dlg);
+        EXPECT_TRUE(spins.empty()) << testsupport::Describe(spins).toStdString();
         const auto captions = testsupport::FindTightCaptions(dlg);
         EXPECT_TRUE(captions.empty()) << testsupport::Describe(captions).toStdString();
         const auto groups = testsupport::FindUnevenGroups(dlg, PanelButtonGroups(dlg));

@@ -9,7 +9,9 @@
 #include "tests/support/FixedSize.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -133,6 +135,39 @@ TEST_F(ControlsTest, OpeningADocumentIsRecordedInsteadOfStartingAViewer)
     EXPECT_EQ(test::OpenedDocuments(), QStringList({"/data/Install Manual.pdf", "/data/second.pdf"}));
     test::ClearOpenedDocuments();
     EXPECT_TRUE(test::OpenedDocuments().isEmpty());
+}
+
+// An up-down and its field are drawn as one spin box: the arrows' frame on the field's rows and no rounded
+// corner at the seam, with the field focused, and when a larger font makes the field taller; hidden, the
+// up-down leaves the field's own corners.
+TEST(UpDownLooks, ItAndItsFieldAreDrawnAsOneSpinBox)
+{
+    const Template spin{104, "Spin", 120, 40, {{2030, Kind::Edit, "", 0, {0, 0}}, {2031, Kind::UpDown, "", 0, {0, 1}}}};
+    Dialog d(spin);
+    d.CreateModeless();
+    testsupport::SettleLayout();
+    const auto expectJoined = [&](const char* what) {
+        const auto unjoined = testsupport::FindUnjoinedUpDowns(d);
+        EXPECT_TRUE(unjoined.empty()) << what << "\n" << testsupport::Describe(unjoined).toStdString();
+    };
+    expectJoined("as built");
+    QWidget* field = d.GetDlgItem(2030);
+    field->setFocus();
+    testsupport::SettleLayout();
+    ASSERT_TRUE(field->hasFocus());
+    expectJoined("the field focused");
+    QFont larger = field->font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+    field->setFont(larger);
+    testsupport::SettleLayout();
+    expectJoined("a larger font");
+
+    d.ShowItem(2031, false);
+    testsupport::SettleLayout();
+    const QImage shown = d.grab().toImage();
+    const QRect f = field->geometry();
+    EXPECT_EQ(shown.pixel(f.right(), f.top()), shown.pixel(f.right(), f.top() - 1)) << "the field's own corner";
+    d.DestroyWindow();
 }
 
 // A window that asked for a maximise button and then for no sizing border gets none: one size, and nothing

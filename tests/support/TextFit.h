@@ -50,6 +50,11 @@ std::vector<Misplaced> FindOffCentreHeaders(QWidget& window);
 // Up-down controls of another height than their buddy, not level with it, or not touching its right edge.
 std::vector<Misplaced> FindDetachedUpDowns(QWidget& window);
 
+// Up-down controls not drawn as one spin box with their buddy: the frame of the arrows, as drawn, begins or
+// ends on another row than the field's or is of another colour at the top, or the field's frame line breaks
+// where it meets the arrows (a rounded corner at the seam).
+std::vector<Misplaced> FindUnjoinedUpDowns(QWidget& window);
+
 // One line per misplaced control, for a test's failure message.
 QString Describe(const std::vector<Misplaced>& misplaced);
 
