@@ -4,11 +4,16 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
-QFont MakeLogFont(const QString& face, int height, int weight, bool underline)
+namespace {
+
+QFont BuildLogFont(const QString& face, int height, int weight, bool underline)
 {
     QFont font;
     const QString name = face.left(31);
@@ -35,5 +40,34 @@ QFont MakeLogFont(const QString& face, int height, int weight, bool underline)
         if (cell > height)
             font.setPixelSize(std::max(1, height * height / cell));
     }
+    return font;
+}
+
+// A font made before: its description and the application font it was made from.
+struct MadeFont {
+    QString face;
+    int height;
+    int weight;
+    bool underline;
+    QFont applicationFont;
+    QFont font;
+};
+
+}  // namespace
+
+QFont MakeLogFont(const QString& face, int height, int weight, bool underline)
+{
+    // Every button asks for the same few fonts, and asks again at each drawing: each is matched against the
+    // machine's fonts and measured once.
+    static std::mutex mutex;
+    static std::vector<MadeFont> made;
+    const QFont applicationFont = QGuiApplication::font();
+    std::lock_guard lock(mutex);
+    for (const MadeFont& m : made)
+        if (m.height == height && m.weight == weight && m.underline == underline && m.face == face &&
+            m.applicationFont == applicationFont)
+            return m.font;
+    QFont font = BuildLogFont(face, height, weight, underline);
+    made.push_back({face, height, weight, underline, applicationFont, font});
     return font;
 }

@@ -1,5 +1,5 @@
 // Colours as the dialogs give them: COLORREF values 0x00BBGGRR (red in the low byte), and the system
-// colours the drawing code asks for, fixed at the classic desktop scheme since there is no system to ask.
+// colours the drawing code asks for. On this desktop the system's colours are the application palette's.
 #pragma once
 
 #include <QColor>
@@ -30,16 +30,8 @@ enum SysColorIndex : int {
     COLOR_3DDKSHADOW = 21,
 };
 
-// The classic scheme's value of a system colour; black for an index not listed above.
-constexpr COLORREF GetSysColor(int index)
-{
-    switch (index) {
-    case COLOR_BTNFACE: return MakeColorRef(212, 208, 200);
-    case COLOR_BTNSHADOW: return MakeColorRef(128, 128, 128);
-    case COLOR_GRAYTEXT: return MakeColorRef(128, 128, 128);
-    case COLOR_BTNTEXT: return MakeColorRef(0, 0, 0);
-    case COLOR_BTNHIGHLIGHT: return MakeColorRef(255, 255, 255);
-    case COLOR_3DDKSHADOW: return MakeColorRef(64, 64, 64);
-    default: return 0;
-    }
-}
+// The system colour of `index` (black for an index not listed above): the application palette's button face,
+// button text, light, dark and shadow, and its disabled button text for the grey text. The palette is read
+// once, at the first ask once the application exists; asked before that (a class-wide default set when the
+// program loads), the classic desktop scheme answers.
+COLORREF GetSysColor(int index);

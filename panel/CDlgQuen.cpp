@@ -45,6 +45,8 @@ const ui::Template kTemplate{
 
 CDlgQuen::CDlgQuen(QWidget* parent) : ui::Dialog(kTemplate, parent)
 {
+    // No sizing border: the window keeps the size it starts with, as wide as its tabs need.
+    SetFixedSizeWindow(true);
     OnClicked(IDC_OPEN, &CDlgQuen::OnBnClickedOpen);
     OnClicked(IDC_CLOSE, &CDlgQuen::OnBnClickedClose);
     OnClicked(IDC_SAVE, &CDlgQuen::OnBnClickedSave);

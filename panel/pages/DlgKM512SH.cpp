@@ -143,7 +143,7 @@ constexpr COLORREF kPaleYellow = 0x99FFFF;
 constexpr COLORREF kWhite = 0xFFFFFF;
 struct FieldColour {
     int id;
-    COLORREF background;
+    std::optional<COLORREF> background;  // none: the class's own, the system's button face
 };
 constexpr FieldColour kFieldColours[] = {
     {D::IDC_CHANNEL, kPaleCyan},
@@ -173,11 +173,11 @@ constexpr FieldColour kFieldColours[] = {
     {D::IDC_SETTING_5T_OFFSET, kWhite},
     {D::IDC_SETTING_PULSE_DELAY, kWhite},
     {D::IDC_SETTING_TEMPERATURE, kWhite},
-    {D::IDC_SETTING_DROP_SPEED, GetSysColor(COLOR_BTNFACE)},
-    {D::IDC_SETTING_DALH, GetSysColor(COLOR_BTNFACE)},
-    {D::IDC_SETTING_DALL, GetSysColor(COLOR_BTNFACE)},
-    {D::IDC_SETTING_DARH, GetSysColor(COLOR_BTNFACE)},
-    {D::IDC_SETTING_DARL, GetSysColor(COLOR_BTNFACE)},
+    {D::IDC_SETTING_DROP_SPEED, std::nullopt},
+    {D::IDC_SETTING_DALH, std::nullopt},
+    {D::IDC_SETTING_DALL, std::nullopt},
+    {D::IDC_SETTING_DARH, std::nullopt},
+    {D::IDC_SETTING_DARL, std::nullopt},
 };
 // The widest value a field shows: a register's five digits, or a voltage's four with a decimal.
 const QString kWidestValue = QStringLiteral("00000.0");
@@ -243,7 +243,7 @@ bool DlgKM512SH::OnInitDialog()
     for (const FieldColour& f : kFieldColours) {
         QWidget* field = GetDlgItem(f.id);
         field->setFont(fieldFont);
-        CColorStatic::ColorControl(*field, f.background, 0x000000);
+        CColorStatic::ColorControl(*field, f.background.value_or(GetSysColor(COLOR_BTNFACE)), 0x000000);
         SizeEditToText(f.id, kWidestValue);  // the edits; the channel list keeps its width
         field->repaint();
     }

@@ -1192,6 +1192,13 @@ void Dialog::Dispatch(int id, Notify code)
     Q_EMIT commandHandled(id);
 }
 
+void Dialog::SetFixedSizeWindow(bool fixed)
+{
+    m_fixedSize = fixed;
+    if (fixed && (windowFlags() & Qt::WindowMaximizeButtonHint))
+        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
 bool Dialog::event(QEvent* event)
 {
     // A window without a sizing border takes the size it is shown at for good, and leaves a maximised or

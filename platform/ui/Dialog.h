@@ -75,9 +75,9 @@ public:
     void DestroyWindow();
     bool IsCreated() const { return m_created; }
     // A window without a sizing border: from its first showing it keeps the size it was shown at (the
-    // template's, or more where its controls need more) and can be neither resized nor maximised. Set
-    // before the window is shown.
-    void SetFixedSizeWindow(bool fixed) { m_fixedSize = fixed; }
+    // template's, or more where its controls need more) and can be neither resized nor maximised, and the
+    // window manager is asked for no maximise button. Set before the window is shown, after its flags.
+    void SetFixedSizeWindow(bool fixed);
     // The code EndDialog was called with; -1 while the dialog has not ended.
     int Result() const { return m_endResult; }
 

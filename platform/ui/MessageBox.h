@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QMessageBox;
 class QWidget;
 
 namespace ui {
@@ -24,10 +27,17 @@ constexpr unsigned MB_ICONINFORMATION = 0x40;
 
 // Shows a modal message box and returns the id of the button pressed (IDOK, IDYES, ...). Callable from any
 // thread: a worker waits while the box is shown on the user-interface thread. An empty caption gives the
-// program's name.
+// program's name. The box shows the icon `type` names, or none; its buttons carry no icons; it is at least
+// TitleBarWidth(caption) wide, so the window manager shows the caption whole.
 int MessageBox(QWidget* parent, const QString& text, const QString& caption = {}, unsigned type = MB_OK);
-// The framework's form: the active window as owner, the program's name as caption.
+// The framework's form: the active window as owner, the program's name as caption; where `type` names no
+// icon, the exclamation mark for OK and OK/Cancel and the question mark for Yes/No and Yes/No/Cancel.
 int AfxMessageBox(const QString& text, unsigned type = MB_OK);
+
+// The width a window needs for the window manager's title bar to show `caption` whole: the caption in the
+// application font in bold, beside the window menu's icon and three caption buttons, each a little wider
+// than the font is high, with a margin of the font's height at each end.
+int TitleBarWidth(const QString& caption);
 
 namespace test {
 
@@ -49,6 +59,11 @@ struct ShownBox {
 };
 QList<ShownBox> ShownBoxes();  // oldest first
 ShownBox LastBox();            // an empty box when none was shown
+
+// While set, every box is also built and shown as it would be, handed to `inspect` once it is laid out,
+// and closed with its answer (the next queued one, or its default button); it is recorded as every box.
+// An empty function ends it.
+void InspectShownBoxes(std::function<void(QMessageBox&)> inspect);
 
 }  // namespace test
 }  // namespace ui

@@ -22,14 +22,25 @@ int CaptionMargins(const QPushButton& button)
 
 }  // namespace
 
+int PushButton::CaptionWidth() const
+{
+    const QString caption = text();
+    const QStyle* buttonStyle = style();
+    if (m_captionWidth < 0 || caption != m_measuredText || font() != m_measuredFont || buttonStyle != m_measuredStyle) {
+        // "&" marks a mnemonic and takes no room, as the button draws its caption.
+        m_captionWidth = fontMetrics().size(Qt::TextShowMnemonic, caption).width() + CaptionMargins(*this);
+        m_measuredText = caption;
+        m_measuredFont = font();
+        m_measuredStyle = buttonStyle;
+    }
+    return m_captionWidth;
+}
+
 QSize PushButton::sizeHint() const
 {
     QSize size = QPushButton::sizeHint();
-    if (!text().isEmpty()) {
-        // "&" marks a mnemonic and takes no room, as the button draws its caption.
-        const int caption = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
-        size.setWidth(std::max(size.width(), caption + CaptionMargins(*this)));
-    }
+    if (!text().isEmpty())
+        size.setWidth(std::max(size.width(), CaptionWidth()));
     return size;
 }
 

@@ -1,11 +1,14 @@
 #include "platform/ui/UpDown.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSpinBox>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace ui {
 
@@ -13,10 +16,67 @@ namespace {
 
 // The width of a probe spin box: the widget shows its right end, the arrows and the frame beside them.
 constexpr int kProbeWidth = 100;
-// The line between a spin box's field and its arrows is not drawn: the buddy's frame stands there.
+// The line between a spin box's field and its arrows falls on the buddy's last column, drawn by the seam.
 constexpr int kFieldLine = 1;
+// The columns at the buddy's right end that the seam draws as the spin box's field: the edit's rounded
+// corners and its right frame line.
+constexpr int kSeam = 3;
+
+// How far inside its rectangle the style draws the frame of a spin box `option` describes, above and below;
+// measured once for each style and height.
+std::pair<int, int> FrameInsets(const QStyle* style, const QStyleOptionSpinBox& option, const QWidget* widget)
+{
+    static std::map<std::pair<const QStyle*, int>, std::pair<int, int>> measured;
+    const auto key = std::make_pair(style, option.rect.height());
+    if (const auto it = measured.find(key); it != measured.end())
+        return it->second;
+    QStyleOptionSpinBox probe = option;
+    probe.rect = QRect(QPoint(0, 0), option.rect.size());
+    QImage image(probe.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        style->drawComplexControl(QStyle::CC_SpinBox, &probe, &painter, widget);
+    }
+    // The column through the middle of the arrows.
+    const int x =
+        std::clamp(style->subControlRect(QStyle::CC_SpinBox, &probe, QStyle::SC_SpinBoxUp, widget).center().x(), 0,
+                   image.width() - 1);
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        if (qAlpha(image.pixel(x, y)) != 0) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    const std::pair<int, int> insets =
+        first < 0 ? std::make_pair(0, 0) : std::make_pair(first, image.height() - 1 - last);
+    measured.emplace(key, insets);
+    return insets;
+}
 
 }  // namespace
+
+// The buddy's right end, drawn as the field of the spin box the up-down ends; mouse events pass to the buddy.
+class UpDownSeam : public QWidget {
+public:
+    UpDownSeam(const UpDown& upDown, QWidget& buddy) : QWidget(&buddy), m_upDown(upDown)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        // The up-down begins where this strip ends.
+        m_upDown.DrawSpinBox(painter, width(), parentWidget());
+    }
+
+private:
+    const UpDown& m_upDown;
+};
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent)
 {
@@ -24,6 +84,8 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
 }
+
+UpDown::~UpDown() { delete m_seam; }
 
 void UpDown::SetRange(int lower, int upper)
 {
@@ -43,10 +105,31 @@ void UpDown::SetBuddy(QWidget* buddy)
 {
     if (m_buddy)
         m_buddy->removeEventFilter(this);
+    delete m_seam;
     m_buddy = buddy;
-    if (m_buddy)
+    if (m_buddy) {
         m_buddy->installEventFilter(this);
+        m_seam = new UpDownSeam(*this, *m_buddy);
+    }
     updateGeometry();
+    PlaceSeam();
+}
+
+void UpDown::PlaceSeam()
+{
+    if (!m_seam)
+        return;
+    const QRect b = m_buddy->geometry();
+    const bool attached = m_buddy->parentWidget() == parentWidget() && !isHidden() && !m_buddy->isHidden() &&
+                          x() == b.right() + 1 && y() == b.top() && height() == b.height() && b.width() > kSeam;
+    if (!attached) {
+        m_seam->hide();
+        return;
+    }
+    m_seam->setGeometry(b.width() - kSeam, 0, kSeam, b.height());
+    m_seam->raise();
+    m_seam->show();
+    m_seam->update();
 }
 
 void UpDown::Step(int delta)
@@ -67,7 +150,11 @@ void UpDown::InitOption(QStyleOptionSpinBox& option, const QRect& rect) const
     option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
     // The owner keeps its own value: an arrow steps at either end of the range too.
     option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-    option.state &= ~QStyle::State_HasFocus;
+    // Framed as one spin box with the field: in the highlight while the field has the focus.
+    if (m_buddy && m_buddy->hasFocus())
+        option.state |= QStyle::State_HasFocus;
+    else
+        option.state &= ~QStyle::State_HasFocus;
     option.activeSubControls = m_pressed != QStyle::SC_None ? m_pressed : m_hovered;
     if (m_pressed != QStyle::SC_None && m_pressedInside)
         option.state |= QStyle::State_Sunken;
@@ -75,7 +162,13 @@ void UpDown::InitOption(QStyleOptionSpinBox& option, const QRect& rect) const
         option.state &= ~QStyle::State_MouseOver;
 }
 
-QRect UpDown::SpinBoxRect() const { return QRect(width() - kProbeWidth, 0, kProbeWidth, height()); }
+QRect UpDown::SpinBoxRect() const
+{
+    QStyleOptionSpinBox option;
+    InitOption(option, QRect(0, 0, kProbeWidth, height()));
+    const auto [above, below] = FrameInsets(style(), option, this);
+    return QRect(width() - kProbeWidth, -above, kProbeWidth, height() + above + below);
+}
 
 QSize UpDown::sizeHint() const
 {
@@ -103,12 +196,47 @@ QStyle::SubControl UpDown::ArrowAt(const QPoint& pos) const
     return pos.y() < height() / 2 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
 }
 
+void UpDown::DrawSpinBox(QPainter& painter, int dx, const QWidget* field) const
+{
+    QStyleOptionSpinBox option;
+    InitOption(option, SpinBoxRect().translated(dx, 0));
+    if (field) {
+        option.palette = field->palette();
+        option.state.setFlag(QStyle::State_Enabled, field->isEnabled());
+        option.activeSubControls = QStyle::SC_None;
+        option.state &= ~(QStyle::State_Sunken | QStyle::State_MouseOver);
+    }
+    style()->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, this);
+}
+
 void UpDown::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QStyleOptionSpinBox option;
-    InitOption(option, SpinBoxRect());
-    style()->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, this);
+    DrawSpinBox(painter, 0);
+}
+
+void UpDown::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    PlaceSeam();
+}
+
+void UpDown::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceSeam();
+}
+
+void UpDown::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    PlaceSeam();
+}
+
+void UpDown::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    PlaceSeam();
 }
 
 bool UpDown::event(QEvent* event)
@@ -203,6 +331,17 @@ bool UpDown::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Resize:
             if (sizeHint().height() != height())
                 updateGeometry();
+            PlaceSeam();
+            break;
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide: PlaceSeam(); break;
+        // The frame of both follows the field's focus.
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            update();
+            if (m_seam)
+                m_seam->update();
             break;
         default: break;
         }

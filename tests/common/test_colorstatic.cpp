@@ -2,7 +2,9 @@
 #include "common/CColorStatic.h"
 #include "tests/support/RenderWidget.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,28 @@ namespace {
 QImage Render(QWidget& w) { return testsupport::RenderWidget(w); }
 
 }  // namespace
+
+// The system colours the buttons and statics draw with are the desktop's: the application palette's.
+TEST(SysColors, AreTheApplicationPalettes)
+{
+    const QPalette palette = QApplication::palette();
+    const struct {
+        int index;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    } colours[] = {
+        {COLOR_BTNFACE, QPalette::Active, QPalette::Button},
+        {COLOR_BTNTEXT, QPalette::Active, QPalette::ButtonText},
+        {COLOR_BTNSHADOW, QPalette::Active, QPalette::Dark},
+        {COLOR_BTNHIGHLIGHT, QPalette::Active, QPalette::Light},
+        {COLOR_3DDKSHADOW, QPalette::Active, QPalette::Shadow},
+        {COLOR_GRAYTEXT, QPalette::Disabled, QPalette::ButtonText},
+    };
+    for (const auto& c : colours)
+        EXPECT_EQ(GetSysColor(c.index), ToColorRef(palette.color(c.group, c.role))) << c.index;
+    EXPECT_NE(GetSysColor(COLOR_BTNFACE), MakeColorRef(212, 208, 200)) << "the classic grey";
+    EXPECT_EQ(GetSysColor(99), 0u);
+}
 
 TEST(CColorStatic, DrawsItsBackgroundAndTextColours)
 {

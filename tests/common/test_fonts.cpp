@@ -5,6 +5,7 @@
 #include "platform/ui/Dialog.h"
 
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -44,6 +45,20 @@ TEST(FontMatching, TheProgramsFontsAreTheInstalledFamilies)
     EXPECT_EQ(FamiliesDrawing(QStringLiteral("列印設定"), dialog), std::set<QString>{ui::kChineseFontFamily});
     EXPECT_EQ(FamiliesDrawing(QStringLiteral("影像 DPI"), dialog),
               (std::set<QString>{"DejaVu Sans", ui::kChineseFontFamily}));
+}
+
+TEST(FontMatching, AFontAskedForAgainFollowsTheApplicationFont)
+{
+    // Asked for twice, a font is the same; made from the default size, it follows a new application font.
+    EXPECT_EQ(MakeLogFont(QStringLiteral("Arial"), 15, 700), MakeLogFont(QStringLiteral("Arial"), 15, 700));
+    const QFont application = QGuiApplication::font();
+    QFont larger = application;
+    larger.setPixelSize(31);
+    QGuiApplication::setFont(larger);
+    const QFont followed = MakeLogFont(QStringLiteral("Arial"), 0, 400);
+    QGuiApplication::setFont(application);
+    EXPECT_EQ(followed.pixelSize(), 31);
+    EXPECT_NE(MakeLogFont(QStringLiteral("Arial"), 0, 400).pixelSize(), 31);
 }
 
 }  // namespace

@@ -371,7 +371,11 @@ TEST(FooButton, LinkKindShowsBlueUnderlinedTextWithTheHandCursorAndNoFrame)
     b.button.setText(QStringLiteral("Manual"));
     EXPECT_EQ(b.button.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(b.button.GetCentredFlag());
-    // The dialog's face, which a widget draws under itself, is not the button grey.
+    // The dialog's face, which a widget draws under itself, here of a colour of its own, apart from the
+    // button face.
+    QPalette palette = b.button.palette();
+    palette.setColor(QPalette::Window, QColor(0x30, 0x90, 0x60));
+    b.button.setPalette(palette);
     const QColor under = b.button.palette().color(QPalette::Window);
     ASSERT_NE(under, ToQColor(GetSysColor(COLOR_BTNFACE)));
     const QImage image = Render(b.button);

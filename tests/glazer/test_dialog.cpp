@@ -194,10 +194,21 @@ TEST_F(GlazerDialog, EveryTextFitsItsControlWithTheWidestValues)
     ASSERT_EQ(d.GetDlgItemText(D::IDC_EDT_SUGGEST_W), "20000");
     const auto cuts = testsupport::FindCutTexts(d);
     EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+    const auto faces = testsupport::FindOffPaletteButtons(d);
+    EXPECT_TRUE(faces.empty()) << testsupport::Describe(faces).toStdString();
+    // Create Pattern without a mark name: the dialog's message box shows the tool's name whole.
+    d.SetDlgItemText(D::IDC_EDT_MARK_NAME, QString());
+    int boxes = 0;
+    const auto narrow = testsupport::FindNarrowMessageBoxes([&] { d.Button(D::IDC_BTN_CREATE_PATTERN)->click(); },
+                                                            QStringLiteral("TolvarGlazer"), boxes);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(narrow.empty()) << testsupport::Describe(narrow).toStdString();
     const auto headers = testsupport::FindOffCentreHeaders(d);
     EXPECT_TRUE(headers.empty()) << testsupport::Describe(headers).toStdString();
     const auto upDowns = testsupport::FindDetachedUpDowns(d);
     EXPECT_TRUE(upDowns.empty()) << testsupport::Describe(upDowns).toStdString();
+    const auto spins = testsupport::FindUnjoinedUpDowns(d);
+    EXPECT_TRUE(spins.empty()) << testsupport::Describe(spins).toStdString();
     const auto oversized = testsupport::FindOversizedControls(d);
     EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
     const auto uneven = testsupport::FindUnevenRows(d);

@@ -133,9 +133,13 @@ TEST_F(MarksetDialog, TheFieldsLieBesideTheirArrowsAndLeaveThePictureWhole)
 
     // Drawn, the arrows show, the picture's see-through colour shows the dialog's face, and every step
     // shows its sign.
+    // A dialog face of its own tells the face showing through from a button's own face.
+    QPalette palette = dlg.palette();
+    palette.setColor(QPalette::Window, QColor(0x30, 0x90, 0x60));
+    dlg.setPalette(palette);
     const QImage shown = testsupport::RenderWidget(dlg);
     const QRgb face = dlg.palette().color(QPalette::Window).rgb();
-    ASSERT_NE(QColor(face), ToQColor(GetSysColor(COLOR_BTNFACE))) << "the face tells a button's own grey apart";
+    ASSERT_NE(QColor(face), ToQColor(GetSysColor(COLOR_BTNFACE)));
     EXPECT_TRUE(IsRed(shown.pixel(picture.topLeft() + QPoint(134, 60))));
     EXPECT_TRUE(IsRed(shown.pixel(picture.topLeft() + QPoint(15, 127))));
     for (const QPoint p : {QPoint(60, 60), QPoint(4, 4), QPoint(150, 146)})
@@ -162,6 +166,8 @@ TEST_F(MarksetDialog, EveryTextFitsItsControlWithTheWidestPositions)
     ASSERT_EQ(dlg.GetDlgItemText(D::IDC_EDT_POS_Y), "449.75");
     const auto cuts = testsupport::FindCutTexts(dlg);
     EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+    const auto faces = testsupport::FindOffPaletteButtons(dlg);
+    EXPECT_TRUE(faces.empty()) << testsupport::Describe(faces).toStdString();
     const auto oversized = testsupport::FindOversizedControls(dlg);
     EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
     // The widest position keeps clear of the frame: some pixels free in the text area besides the cursor.
@@ -171,6 +177,13 @@ TEST_F(MarksetDialog, EveryTextFitsItsControlWithTheWidestPositions)
         const int free = edit->contentsRect().width() - 2 * 2 - edit->fontMetrics().horizontalAdvance(widest) - 1;
         EXPECT_GE(free, 4) << id;
     }
+    // A position out of the print area refused on OK: its plain box shows the tool's name whole.
+    dlg.SetDlgItemText(D::IDC_EDT_POS_X, QStringLiteral("-1"));
+    int boxes = 0;
+    const auto narrow = testsupport::FindNarrowMessageBoxes([&] { dlg.Item<QAbstractButton>(ui::IDOK)->click(); },
+                                                            QStringLiteral("TolvarMarkset"), boxes);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(narrow.empty()) << testsupport::Describe(narrow).toStdString();
 }
 
 // The template's width, and no taller than its one row of icon, line and OK with the margins around it.

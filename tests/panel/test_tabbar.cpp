@@ -1,9 +1,11 @@
 // The panel's tab bar as the panel starts on a 1280 x 800 screen (this test program's one screen): with every
-// page switched on, every tab title shows whole, in each language, with no scroll arrows.
+// page switched on, every tab title shows whole, in each language, with no scroll arrows; the window keeps the
+// size it starts with.
 #include "kits/CTabCtrlSSL.h"
 #include "panel/CDlgQuen.h"
 #include "platform/profile.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/FixedSize.h"
 #include "tests/support/SimulatorFixture.h"
 
 #include <QGuiApplication>
@@ -42,7 +44,7 @@ bool EveryTabShowsWhole(const CTabCtrlSSL& tabs)
 
 // The size the window starts with when its tab titles need no more: the template's, or the least its layout
 // takes when that is more.
-QSize SmallestStart(const CDlgQuen& dlg) { return dlg.MapDialogUnits(451, 337).expandedTo(dlg.minimumSize()); }
+QSize SmallestStart(const CDlgQuen& dlg) { return dlg.MapDialogUnits(451, 337).expandedTo(dlg.minimumSizeHint()); }
 
 class PanelTabBar : public ::testing::Test {
 protected:
@@ -76,6 +78,9 @@ TEST_F(PanelTabBar, WithEveryPageSwitchedOnEveryTitleShowsWholeInEachLanguage)
                                               << tabs.tabBar()->sizeHint().width() << " px";
         EXPECT_TRUE(screen.contains(dlg.frameGeometry()));
         EXPECT_EQ(dlg.height(), SmallestStart(dlg).height());
+        // One size, the one it starts with: no sizing border and no maximise button.
+        testsupport::ExpectKeepsItsSize(dlg);
+        EXPECT_TRUE(EveryTabShowsWhole(tabs));
         dlg.DestroyWindow();
     }
 }

@@ -1,9 +1,10 @@
 // Every text of the panel fits its control: the main dialog with every page switched on, each tab in turn,
 // in English, German and Traditional Chinese, at the size the window opens with and shrunk to its smallest.
-// The column headers stand over their columns and the up-down controls against their fields; every caption
-// keeps the style's margin from its button's frame, and the buttons of a group share one width; no button or
-// edit is wider than it needs, like fields and buttons in a row stand evenly, and loading a job moves no
-// control of any page; the names of the firmware and the test pattern show whole, from their start.
+// The column headers stand over their columns and the up-down controls against their fields, drawn with them as one
+// spin box; every caption keeps the style's margin from its button's frame, and the buttons of a group share one width;
+// no button or edit is wider than it needs, like fields and buttons in a row stand evenly, and loading a job moves no
+// control of any page; the names of the firmware and the test pattern show whole, from their start; the picture
+// buttons show the palette's button face; a message box shows its caption whole.
 #include "kits/CTabCtrlSSL.h"
 #include "panel/CDlgQuen.h"
 #include "platform/profile.h"
@@ -92,10 +93,26 @@ TEST(PanelTextFit, EveryTabWithEveryPageSwitchedOnInEachLanguage)
         EXPECT_TRUE(headers.empty()) << testsupport::Describe(headers).toStdString();
         const auto upDowns = testsupport::FindDetachedUpDowns(dlg);
         EXPECT_TRUE(upDowns.empty()) << testsupport::Describe(upDowns).toStdString();
+        const auto spins = testsupport::FindUnjoinedUpDowns(dlg);
+        EXPECT_TRUE(spins.empty()) << testsupport::Describe(spins).toStdString();
         const auto captions = testsupport::FindTightCaptions(dlg);
         EXPECT_TRUE(captions.empty()) << testsupport::Describe(captions).toStdString();
         const auto groups = testsupport::FindUnevenGroups(dlg, PanelButtonGroups(dlg));
         EXPECT_TRUE(groups.empty()) << testsupport::Describe(groups).toStdString();
+        const auto faces = testsupport::FindOffPaletteButtons(dlg);
+        EXPECT_TRUE(faces.empty()) << testsupport::Describe(faces).toStdString();
+        // The boxes with the shortest texts: the print settings' "OK" and the offsets' question, answered
+        // Cancel.
+        int boxes = 0;
+        const auto narrow = testsupport::FindNarrowMessageBoxes(
+            [&] {
+                dlg.m_dlgColorToPrint.OnBnClickedHiddenSave();
+                ui::test::SetNextAnswer(ui::IDCANCEL);
+                dlg.m_dlgUniBiOffset.OnBnClickedSave();
+            },
+            QStringLiteral("TolvarPR880XT"), boxes);
+        EXPECT_EQ(boxes, 2);
+        EXPECT_TRUE(narrow.empty()) << testsupport::Describe(narrow).toStdString();
         const auto oversized = testsupport::FindOversizedControls(dlg, PanelButtonGroups(dlg));
         EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
         const auto uneven = testsupport::FindUnevenRows(dlg);

@@ -1,5 +1,7 @@
 #include "tests/support/TextFit.h"
 
+#include "common/FooButton.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/UpDown.h"
 #include "tests/support/ControlPlaces.h"
 
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -339,6 +342,61 @@ void CheckUpDown(const ui::UpDown* upDown, const QString& where, const QWidget& 
             {name, QStringLiteral("begins at x %1, its buddy ends at x %2").arg(u.left()).arg(b.left() + b.width())});
 }
 
+// The first and the last row of column `x` of `image`, between rows `top` and `bottom`, drawn in another colour
+// than the background above them (row `top`); -1 for none.
+std::pair<int, int> DrawnRows(const QImage& image, int x, int top, int bottom)
+{
+    const QRgb background = image.pixel(x, top);
+    int first = -1, last = -1;
+    for (int y = top + 1; y <= bottom; ++y)
+        if (image.pixel(x, y) != background) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    return {first, last};
+}
+
+// An up-down and its buddy drawn as one spin box: the arrows' frame on the field's top and bottom rows, in
+// the field's frame colour, and those rows unbroken across the seam.
+void CheckJoined(const ui::UpDown* upDown, const QString& where, std::vector<Misplaced>& found)
+{
+    const QWidget* buddy = upDown->Buddy();
+    QWidget* parent = upDown->parentWidget();
+    if (!buddy || buddy->isHidden() || buddy->parentWidget() != parent)
+        return;
+    const QImage image = parent->grab().toImage();
+    const QRect b = buddy->geometry(), u = upDown->geometry();
+    const int above = std::max(0, std::min(b.top(), u.top()) - 2);
+    const int below = std::min(image.height() - 1, std::max(b.bottom(), u.bottom()) + 2);
+    if (above >= b.top() || below <= b.bottom())
+        return;
+    const auto field = DrawnRows(image, b.center().x(), above, below);
+    const auto arrows = DrawnRows(image, u.center().x(), above, below);
+    const QString name = Name(upDown, where);
+    if (field != arrows)
+        found.push_back({name, QStringLiteral("arrows drawn from row %1 to %2, the field from %3 to %4")
+                                   .arg(arrows.first)
+                                   .arg(arrows.second)
+                                   .arg(field.first)
+                                   .arg(field.second)});
+    else if (field.first >= 0 && image.pixel(u.center().x(), field.first) != image.pixel(b.center().x(), field.first))
+        found.push_back({name, QStringLiteral("arrows framed in %1, the field in %2")
+                                   .arg(QColor(image.pixel(u.center().x(), field.first)).name(),
+                                        QColor(image.pixel(b.center().x(), field.first)).name())});
+    for (const int row : {field.first, field.second}) {
+        if (row < 0)
+            continue;
+        const QRgb background = image.pixel(b.center().x(), row == field.first ? above : below);
+        for (int x = b.right() - 2; x <= u.left() + 1; ++x)
+            if (image.pixel(x, row) == background) {
+                found.push_back({name, QStringLiteral("the frame line of row %1 breaks at x %2, at the seam")
+                                           .arg(row)
+                                           .arg(x - b.left())});
+                break;
+            }
+    }
+}
+
 // A push button's caption with the style's button margin and frame at each side.
 void CheckCaption(const QPushButton* button, const QString& where, const QWidget& window, std::vector<CutText>& found)
 {
@@ -634,6 +692,17 @@ std::vector<Misplaced> FindDetachedUpDowns(QWidget& window)
     return found;
 }
 
+std::vector<Misplaced> FindUnjoinedUpDowns(QWidget& window)
+{
+    std::vector<Misplaced> found;
+    AtBothSizes(window, Walker([&](QWidget* w, const QString& where) {
+                    if (auto* upDown = qobject_cast<ui::UpDown*>(w))
+                        CheckJoined(upDown, where, found);
+                    return HoldsControls(w);
+                }));
+    return found;
+}
+
 std::vector<CutText> FindTightCaptions(QWidget& window)
 {
     std::vector<CutText> found;
@@ -668,6 +737,46 @@ std::vector<Misplaced> FindUnevenGroups(QWidget& window, const std::vector<Butto
                                  .arg(widest->second)});
     }
     return found;
+}
+
+std::vector<Misplaced> FindOffPaletteButtons(QWidget& window)
+{
+    std::vector<Misplaced> found;
+    const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    AtBothSizes(
+        window, Walker([&](QWidget* w, const QString& where) {
+            auto* button = qobject_cast<FooButton*>(w);
+            if (button && button->GetButtonKind() != FooButton::KindFrameless &&
+                button->GetButtonKind() != FooButton::KindLink) {
+                // Inside the two-pixel frame, left of any picture and above any text.
+                const QColor shown = button->grab().toImage().pixelColor(3, 3);
+                if (shown != face)
+                    found.push_back(
+                        {Name(button, where) + QStringLiteral(" \"%1\"").arg(button->text()),
+                         QStringLiteral("face %1, the palette's button colour %2").arg(shown.name(), face.name())});
+            }
+            return HoldsControls(w);
+        }));
+    return found;
+}
+
+std::vector<CutText> FindNarrowMessageBoxes(const std::function<void()>& show, const QString& program, int& seen)
+{
+    std::vector<CutText> narrow;
+    seen = 0;
+    const QString testName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(program);
+    ui::test::InspectShownBoxes([&](QMessageBox& box) {
+        ++seen;
+        const int needed = ui::TitleBarWidth(box.windowTitle());
+        if (box.width() < needed)
+            narrow.push_back(
+                {QStringLiteral("message box \"%1\" caption").arg(box.text()), box.windowTitle(), needed, box.width()});
+    });
+    show();
+    ui::test::InspectShownBoxes({});
+    QCoreApplication::setApplicationName(testName);
+    return narrow;
 }
 
 QString Describe(const std::vector<Misplaced>& misplaced)

@@ -15,6 +15,8 @@
 // and FindUnevenGroups, that the buttons of a group share one width. FindOversizedControls, that no button or
 // edit is wider than it needs; FindUnevenRows, that like controls in a row stand evenly; and
 // FindControlsMovedBy, that a change (a job loaded, a value shown) moves no control of any page.
+// FindOffPaletteButtons, FindUnjoinedUpDowns and FindNarrowMessageBoxes check the button faces, the spin boxes
+// and the message boxes a window shows.
 #pragma once
 
 #include <QString>
@@ -51,6 +53,11 @@ std::vector<Misplaced> FindOffCentreHeaders(QWidget& window);
 // Up-down controls of another height than their buddy, not level with it, or not touching its right edge.
 std::vector<Misplaced> FindDetachedUpDowns(QWidget& window);
 
+// Up-down controls not drawn as one spin box with their buddy: the frame of the arrows, as drawn, begins or
+// ends on another row than the field's or is of another colour at the top, or the field's frame line breaks
+// where it meets the arrows (a rounded corner at the seam).
+std::vector<Misplaced> FindUnjoinedUpDowns(QWidget& window);
+
 // One line per misplaced control, for a test's failure message.
 QString Describe(const std::vector<Misplaced>& misplaced);
 
@@ -67,6 +74,15 @@ struct ButtonGroup {
 // The groups whose shown buttons differ in width.
 std::vector<Misplaced> FindUnevenGroups(QWidget& window, const std::vector<ButtonGroup>& groups);
 
+// Picture buttons that draw a face (every kind but the frameless one and the link) in another colour than
+// the palette's button colour, looked at just inside their frame.
+std::vector<Misplaced> FindOffPaletteButtons(QWidget& window);
+
+// The message boxes that `show` brings up, under the program's name `program` as their caption (as the
+// program names itself), each built and shown as it would be and then answered as the queued answers say:
+// those narrower than the window manager's title bar needs for the caption (the box's text names each).
+// `seen` is set to the number of boxes shown.
+std::vector<CutText> FindNarrowMessageBoxes(const std::function<void()>& show, const QString& program, int& seen);
 // Push buttons with a caption and edits in one grid column that are wider than they need: a button than its
 // caption with the style's margins (or the style's smallest button), an edit than its own width or its text;
 // a button of one of `groups` than the widest need of its group's shown buttons. A control the program gave a

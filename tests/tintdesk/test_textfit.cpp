@@ -5,6 +5,8 @@
 #include "tests/support/TextFit.h"
 #include "tests/tintdesk/TintdeskFixture.h"
 
+#include <QAbstractButton>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,8 @@ protected:
     {
         const auto cuts = testsupport::FindCutTexts(window);
         EXPECT_TRUE(cuts.empty()) << testsupport::Describe(cuts).toStdString();
+        const auto faces = testsupport::FindOffPaletteButtons(window);
+        EXPECT_TRUE(faces.empty()) << testsupport::Describe(faces).toStdString();
         const auto oversized = testsupport::FindOversizedControls(window);
         EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
         const auto uneven = testsupport::FindUnevenRows(window);
@@ -66,6 +70,13 @@ TEST_F(TintdeskTextFit, TheSpotVarnishPageInEachVariantAndMode)
         }
         ExpectEveryTextFits(*dlg);
     }
+    // The page's shortest message box, "OK" after Save settings, under the tool's name.
+    int boxes = 0;
+    const auto narrow = testsupport::FindNarrowMessageBoxes(
+        [&] { dlg->SpotVarnishPage().Item<QAbstractButton>(V::IDC_SAVE_MEDIA)->click(); }, QStringLiteral("Tintdesk"),
+        boxes);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(narrow.empty()) << testsupport::Describe(narrow).toStdString();
 }
 
 // The white modes at both resolutions (the media label names them), print mode 3 with its varnish level,
