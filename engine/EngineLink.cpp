@@ -94,13 +94,22 @@ std::unique_ptr<EngineLink> EngineLink::Connect(const std::string& address, std:
 
 EngineLink::EngineLink(int fd) : m_fd(fd)
 {
-    m_out.resize(kFlushBytes + 64 * 1024);
+    for (Chunk& chunk : m_chunks)
+        chunk.bytes.resize(kFlushBytes + 64 * 1024);
     m_receiver = std::thread([this] { ReceiveLoop(); });
+    m_sender = std::thread([this] { SendLoop(); });
 }
 
 EngineLink::~EngineLink()
 {
+    // A write still under way fails at once; what is left is dropped.
     ::shutdown(m_fd, SHUT_RDWR);
+    {
+        std::lock_guard lock(m_sendLock);
+        m_quit = true;
+    }
+    m_sendSignal.notify_one();
+    m_sender.join();
     m_receiver.join();
     ::close(m_fd);
 }
@@ -112,6 +121,12 @@ void EngineLink::MarkDead()
         m_dead.store(true);
     }
     m_mailSignal.notify_all();
+    {
+        // Taken and let go: a caller about to wait for the sending thread either sees the lost link or is
+        // already waiting, and is woken.
+        std::lock_guard lock(m_sendLock);
+    }
+    m_writtenSignal.notify_all();
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
@@ -184,16 +199,84 @@ bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts,
     return true;
 }
 
+void EngineLink::SendLoop()
+{
+    std::unique_lock lock(m_sendLock);
+    for (;;) {
+        if (m_written == m_handed) {
+            if (m_quit)
+                return;
+            m_senderWaiting = true;
+            m_sendSignal.wait(lock, [this] { return m_written < m_handed || m_quit; });
+            m_senderWaiting = false;
+            continue;
+        }
+        const Chunk& chunk = m_chunks[m_written % kChunks];
+        lock.unlock();
+        // Once a write has failed nothing more may go out: the stream is torn.
+        if (!m_dead.load()) {
+            const std::span<const std::uint8_t> part(chunk.bytes.data(), chunk.used);
+            SendParts({&part, 1}, chunk.deadline);
+        }
+        lock.lock();
+        ++m_written;
+        if (m_callerWants != 0 && m_written >= m_callerWants) {
+            m_callerWants = 0;
+            m_writtenSignal.notify_one();
+        }
+    }
+}
+
+void EngineLink::HandOver(Deadline deadline)
+{
+    Chunk& chunk = Filling();
+    if (chunk.used == 0)
+        return;
+    chunk.deadline = deadline;
+    const std::lock_guard lock(m_sendLock);
+    ++m_handed;
+    if (m_senderWaiting) {
+        m_senderWaiting = false;
+        m_sendSignal.notify_one();
+    }
+}
+
+bool EngineLink::WaitWritten(std::uint64_t count, Deadline deadline)
+{
+    std::unique_lock lock(m_sendLock);
+    if (m_written < count && !m_dead.load()) {
+        m_callerWants = count;
+        const bool written =
+            m_writtenSignal.wait_until(lock, deadline, [&] { return m_written >= count || m_dead.load(); });
+        m_callerWants = 0;
+        if (!written) {
+            // The lines before did not go out in time: the link is lost, as for a write of the caller's own.
+            lock.unlock();
+            MarkDead();
+            return false;
+        }
+    }
+    if (m_dead.load())
+        return false;
+    Chunk& next = Filling();
+    next.used = 0;
+    next.lines = 0;
+    return true;
+}
+
+bool EngineLink::NextChunk(Deadline deadline)
+{
+    HandOver(deadline);
+    // The chunk to fill next held chunk number m_handed - kChunks, which must have been written.
+    return WaitWritten(m_handed + 1 > kChunks ? m_handed + 1 - kChunks : 0, deadline);
+}
+
 bool EngineLink::Flush(Deadline deadline)
 {
     if (m_dead.load())
         return false;
-    if (m_outUsed == 0)
-        return true;
-    const std::span<const std::uint8_t> part(m_out.data(), m_outUsed);
-    m_outUsed = 0;
-    m_outLines = 0;
-    return SendParts({&part, 1}, deadline);
+    HandOver(deadline);
+    return WaitWritten(m_handed, deadline);
 }
 
 int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size, CallDeadline& deadline)
@@ -201,24 +284,29 @@ int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size, CallDeadli
     if (m_dead.load() || m_stop.load())
         return -1;
     const std::size_t need = pr880::kHeaderSize + size;
-    if (m_outUsed + need > m_out.size() && !Flush(deadline.Get()))
-        return -1;
-    if (need > m_out.size()) {
+    const std::size_t room = Filling().bytes.size();
+    if (need > room) {
+        // A line larger than a chunk goes out from the caller's buffer, after every line before it.
+        if (!Flush(deadline.Get()))
+            return -1;
         std::uint8_t header[pr880::kHeaderSize];
         pr880::PutHeader(header, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
         const std::span<const std::uint8_t> parts[2] = {{header, sizeof header}, {line, size}};
         return SendParts(parts, deadline.Get()) ? 1 : -1;
     }
+    if (Filling().used + need > room && !NextChunk(deadline.Get()))
+        return -1;
+    Chunk& chunk = Filling();
     const auto now = CoarseNow();
-    if (m_outUsed == 0)
+    if (chunk.used == 0)
         m_oldestQueued = now;
-    pr880::PutHeader(m_out.data() + m_outUsed, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
+    pr880::PutHeader(chunk.bytes.data() + chunk.used, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
     if (size > 0)
-        std::memcpy(m_out.data() + m_outUsed + pr880::kHeaderSize, line, size);
-    m_outUsed += need;
-    ++m_outLines;
-    const bool due = m_outUsed >= kFlushBytes || m_outLines >= kQueuedLines || now - m_oldestQueued >= kFlushAge;
-    if (due && !Flush(deadline.Get()))
+        std::memcpy(chunk.bytes.data() + chunk.used + pr880::kHeaderSize, line, size);
+    chunk.used += need;
+    ++chunk.lines;
+    const bool due = chunk.used >= kFlushBytes || chunk.lines >= kQueuedLines || now - m_oldestQueued >= kFlushAge;
+    if (due && !NextChunk(deadline.Get()))
         return -1;
     return 1;
 }
