@@ -1,6 +1,7 @@
 #include "engine/EngineLink.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -160,15 +161,17 @@ void EngineLink::ReceiveLoop()
     MarkDead();
 }
 
-bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts, Deadline deadline)
+bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts, std::span<const Deadline> deadlines)
 {
-    iovec iov[4];
+    iovec iov[kMaxParts];
+    Deadline by[kMaxParts];
     std::size_t count = 0;
-    for (const auto& part : parts) {
-        if (part.empty())
+    for (std::size_t i = 0; i < parts.size() && i < kMaxParts; ++i) {
+        if (parts[i].empty())
             continue;
-        iov[count].iov_base = const_cast<std::uint8_t*>(part.data());
-        iov[count].iov_len = part.size();
+        iov[count].iov_base = const_cast<std::uint8_t*>(parts[i].data());
+        iov[count].iov_len = parts[i].size();
+        by[count] = deadlines[std::min(i, deadlines.size() - 1)];
         ++count;
     }
     std::size_t first = 0;
@@ -179,7 +182,7 @@ bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts,
         const ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_fd, POLLOUT, deadline))
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_fd, POLLOUT, by[first]))
             continue;
         if (n <= 0) {
             // A write that failed or did not finish in time leaves the stream torn: the link is lost.
@@ -211,15 +214,22 @@ void EngineLink::SendLoop()
             m_senderWaiting = false;
             continue;
         }
-        const Chunk& chunk = m_chunks[m_written % kChunks];
+        // The chunks waiting, up to kChunksPerWrite, in one write, each by its own deadline.
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_handed - m_written, kChunksPerWrite));
+        std::span<const std::uint8_t> parts[kChunksPerWrite];
+        Deadline deadlines[kChunksPerWrite];
+        for (std::size_t k = 0; k < count; ++k) {
+            const Chunk& chunk = m_chunks[(m_written + k) % kChunks];
+            parts[k] = {chunk.bytes.data(), chunk.used};
+            deadlines[k] = chunk.deadline;
+        }
         lock.unlock();
         // Once a write has failed nothing more may go out: the stream is torn.
-        if (!m_dead.load()) {
-            const std::span<const std::uint8_t> part(chunk.bytes.data(), chunk.used);
-            SendParts({&part, 1}, chunk.deadline);
-        }
+        if (!m_dead.load())
+            SendParts({parts, count}, {deadlines, count});
         lock.lock();
-        ++m_written;
+        m_written += count;
         if (m_callerWants != 0 && m_written >= m_callerWants) {
             m_callerWants = 0;
             m_writtenSignal.notify_one();
@@ -292,7 +302,8 @@ int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size, CallDeadli
         std::uint8_t header[pr880::kHeaderSize];
         pr880::PutHeader(header, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
         const std::span<const std::uint8_t> parts[2] = {{header, sizeof header}, {line, size}};
-        return SendParts(parts, deadline.Get()) ? 1 : -1;
+        const Deadline by = deadline.Get();
+        return SendParts(parts, {&by, 1}) ? 1 : -1;
     }
     if (Filling().used + need > room && !NextChunk(deadline.Get()))
         return -1;
@@ -331,7 +342,7 @@ std::optional<PrinterMessage> EngineLink::Call(pr880::MsgType type, std::span<co
     std::uint8_t header[pr880::kHeaderSize];
     pr880::PutHeader(header, type, static_cast<std::uint32_t>(payload.size() + tail.size()), m_seq);
     const std::span<const std::uint8_t> parts[3] = {{header, sizeof header}, payload, tail};
-    if (!SendParts(parts, deadline))
+    if (!SendParts(parts, {&deadline, 1}))
         return std::nullopt;
 
     std::unique_lock lock(m_mailLock);

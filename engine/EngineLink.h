@@ -8,7 +8,8 @@
 // Raster lines are framed into a few chunks in turn. A full chunk is handed to the sending thread with the
 // deadline of the line that filled it, and the caller goes on filling the next one while the kernel takes
 // the last: the copy of the lines and the send overlap. The sending thread writes the chunks in the order
-// they were handed; a chunk not written by its deadline loses the link. A caller finds a chunk to fill once
+// they were handed, those that wait together in one write; a chunk not written by its deadline loses the
+// link. A caller finds a chunk to fill once
 // the sending thread has written the one that was there, and waits for that no longer than its own
 // deadline. Requests are written by their callers, once the sending thread has written every chunk before
 // them, so there is only ever one writer and the bytes go out in the order they were given.
@@ -94,7 +95,9 @@ private:
     };
 
     explicit EngineLink(int fd);
-    bool SendParts(std::span<const std::span<const std::uint8_t>> parts, Deadline deadline);
+    // Writes the non-empty parts (at most kMaxParts) in order, each by its own deadline; one deadline is that
+    // of every part. False, and the link lost, when a write fails or a part is not written by its deadline.
+    bool SendParts(std::span<const std::span<const std::uint8_t>> parts, std::span<const Deadline> deadlines);
     void MarkDead();
     void ReceiveLoop();
     void SendLoop();
@@ -111,8 +114,13 @@ private:
     // The queue also goes out once its first line has waited this long, as told by the coarse monotonic
     // clock (to within its tick of a few milliseconds), which every line reads.
     static constexpr std::chrono::microseconds kFlushAge{2000};
-    // The chunks in turn: one being filled while the others wait for the kernel or are being written.
-    static constexpr std::size_t kChunks = 4;
+    // The chunks in turn: one being filled while the others wait for the kernel or are being written. The
+    // sending thread writes up to half of them at once: fewer and larger writes, while the callers fill the
+    // other half.
+    static constexpr std::size_t kChunks = 8;
+    static constexpr std::size_t kChunksPerWrite = kChunks / 2;
+    static constexpr std::size_t kMaxParts = kChunksPerWrite;
+    static_assert(kMaxParts >= 3, "a request is written in three parts");
 
     int m_fd;
     std::atomic<bool> m_dead{false};
