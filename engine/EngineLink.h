@@ -9,10 +9,10 @@
 // deadline of the line that filled it, and the caller goes on filling the next one while the kernel takes
 // the last: the copy of the lines and the send overlap. The sending thread writes the chunks in the order
 // they were handed, those that wait together in one write; a chunk not written by its deadline loses the
-// link. A caller finds a chunk to fill once
-// the sending thread has written the one that was there, and waits for that no longer than its own
-// deadline. Requests are written by their callers, once the sending thread has written every chunk before
-// them, so there is only ever one writer and the bytes go out in the order they were given.
+// link. A caller finds a chunk to fill once the sending thread has written the one that was there, and
+// waits for that no longer than its own deadline. Requests are written by their callers, once the sending
+// thread has written every chunk before them, so there is only ever one writer and the bytes go out in the
+// order they were given.
 #pragma once
 
 #include <array>
