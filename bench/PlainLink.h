@@ -154,6 +154,12 @@ public:
         return to != nullptr;
     }
 
+    // Writes ready-made bytes (framed lines) as they are, after the lines gathered so far.
+    bool Send(std::span<const std::uint8_t> bytes)
+    {
+        return Flush() && SendAll(m_fd, bytes.data(), bytes.size(), m_error);
+    }
+
     bool Flush()
     {
         if (!Ok())

@@ -1,9 +1,12 @@
 // The print path: a CMYK job of 14400 x 20000 pixels (four 1-bit channel separation files, eight lines of
 // 1800 bytes a row, zeros for the four empty slots) through the print worker and the engine library into
 // the printer simulator on loopback, beside
-//   plain    the good one-thread program: libtiff reads each row of the same files straight into a 256 KiB
-//            gathering buffer with the engine's framing (bench/PlainLink.h), which goes to the same
-//            simulator in one write when full;
+//   plain      the good one-thread program: libtiff reads each row of the same files straight into a 256 KiB
+//              gathering buffer with the engine's framing (bench/PlainLink.h), which goes to the same
+//              simulator in one write when full;
+//   ceiling    what the wire carries: one thread writing the job's lines, framed as the engine frames them
+//              and gathered into 256 KiB buffers before the run, into the same simulator: no decode and no
+//              copy while it runs;
 //   limit      libtiff decoding the same rows of the same files alone, nothing sent, each file on its own
 //              thread as the print worker reads them (a thread per channel file);
 //   libtiff-1  the same decoding on one thread, for reference (not a limit of the print worker).
@@ -13,9 +16,10 @@
 // against those of the files' rows. The summary prints, per variant, the median rate of raster rows with
 // its spread (min-max), the decoded raster (four channels) and the lines sent (eight slots) in MB/s, the
 // process's CPU time and peak memory per run, and the median of the ratios of the runs of one round
-// (steadier than the ratio of the medians on a machine whose load comes and goes); the targets are the print
-// worker at least 1.5 x the plain program and at least 0.75 x the limit. A run that failed, or a case
-// with a variant that ran nothing, is reported and the benchmark fails.
+// (steadier than the ratio of the medians on a machine whose load comes and goes). The targets: for the
+// uncompressed files, whose decoding is a copy, the print worker at least 1.1 x the plain program and at
+// least 0.85 x the ceiling; for LZW, at least 1.5 x the plain program and at least 0.75 x the limit. A run
+// that failed, or a case with a variant that ran nothing, is reported and the benchmark fails.
 //
 // bench_print [--rows N] [--rounds N] [benchmark flags]: --rows makes a job of fewer (or more) rows.
 #include <benchmark/benchmark.h>
@@ -58,10 +62,17 @@ constexpr int kSlots = 8;
 constexpr int kChannels = 4;
 const char* const kChannelNames[kChannels] = {"K", "C", "M", "Y"};
 // The variants, as the summary names them (see the top of the file).
-const char* const kVariants[] = {"print", "plain", "limit", "libtiff-1"};
-constexpr int kVariantCount = 4;
-constexpr double kTargetPlain = 1.5;
-constexpr double kTargetLimit = 0.75;
+const char* const kVariants[] = {"print", "plain", "ceiling", "limit", "libtiff-1"};
+constexpr int kVariantCount = 5;
+
+// The print worker's targets for one kind of file: at least `plain` x the plain program and at least
+// `other` x the variant `against`, which the target line names as `againstName`.
+struct Targets {
+    double plain;
+    const char* against;
+    const char* againstName;
+    double other;
+};
 
 int g_rows = 20000;
 int g_rounds = 5;
@@ -76,6 +87,13 @@ std::vector<std::string> g_failures;
 std::map<std::string, std::uintmax_t> g_fileBytes;  // per compression
 
 const char* CompressionName(int compression) { return compression == COMPRESSION_LZW ? "LZW" : "uncompressed"; }
+
+Targets TargetsOf(int compression)
+{
+    if (compression == COMPRESSION_LZW)
+        return {1.5, "limit", "the limit", 0.75};
+    return {1.1, "ceiling", "the ceiling", 0.85};
+}
 
 // The process's peak resident size since the last ResetPeakMemory (mapped file pages included), in MiB.
 double PeakMemoryMiB()
@@ -395,19 +413,47 @@ std::string RunPrint(Bench& bench, const fs::path& jobs, Run& run)
     return bench.CheckReceived();
 }
 
-// The good one-thread program: the files' rows decoded straight into the gathering buffer.
-std::string RunPlain(Bench& bench, const fs::path& jobs, Run& run)
+// Opens the job's four channel files into `files`; why one cannot be read by lines of the job's width, or
+// empty.
+std::string OpenChannels(const fs::path& jobs, TIFF* (&files)[kChannels])
 {
-    ResetPeakMemory();
-    benchfig::Stopwatch watch;
-    bench::PlainPrinterLink link(bench.printer.Port());
-    TIFF* files[kChannels] = {};
-    std::string failure;
-    for (int c = 0; c < kChannels && failure.empty(); ++c) {
+    for (int c = 0; c < kChannels; ++c) {
         files[c] = TIFFOpen(SeparationFile(jobs, c).c_str(), "r");
         if (!files[c] || TIFFScanlineSize64(files[c]) != kLineBytes)
-            failure = "cannot read " + SeparationFile(jobs, c).string() + " by lines of " + std::to_string(kLineBytes);
+            return "cannot read " + SeparationFile(jobs, c).string() + " by lines of " + std::to_string(kLineBytes);
     }
+    return {};
+}
+
+void CloseChannels(TIFF* (&files)[kChannels])
+{
+    for (TIFF*& tif : files) {
+        if (tif)
+            TIFFClose(tif);
+        tif = nullptr;
+    }
+}
+
+// Decodes the job's lines in the print's order, each straight into the room that `nextLine(bytes)` gives
+// for it (zeros for the four empty slots and for a row that cannot be read); false when it gives none.
+template <typename NextLine>
+bool DecodeLines(TIFF* const (&files)[kChannels], NextLine nextLine)
+{
+    for (int row = 0; row < g_rows; ++row) {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            std::uint8_t* line = nextLine(std::size_t{kLineBytes});
+            if (!line)
+                return false;
+            if (slot >= kChannels || TIFFReadScanline(files[slot], line, static_cast<uint32_t>(row), 0) < 0)
+                std::memset(line, 0, kLineBytes);
+        }
+    }
+    return true;
+}
+
+// Prepares and starts the job on a plain link, as the print worker does; why it did not start, or empty.
+std::string StartPlainJob(bench::PlainPrinterLink& link)
+{
     std::uint8_t prepare[4] = {};
     std::vector<std::uint8_t> start(pr880::kJobHeaderSize + 10);
     const std::int32_t fields[19] = {0x1234, 720, 720, kLineBytes, g_rows, kWidth, 0, kSlots, 1, 1,
@@ -416,30 +462,74 @@ std::string RunPlain(Bench& bench, const fs::path& jobs, Run& run)
         pr880::PutI32(start.data() + 4 * i, fields[i]);
     for (int i = 0; i < 5; ++i)
         pr880::PutU16(start.data() + pr880::kJobHeaderSize + 2 * i, static_cast<std::uint16_t>("bench"[i]));
-    if (failure.empty() && (link.Call(pr880::MsgType::PrepareJob, prepare) != 1 ||
-                            link.Call(pr880::MsgType::StartJob, start).value_or(0) < 1))
-        failure = link.Ok() ? "the printer refused the job" : link.Error();
-    for (int row = 0; failure.empty() && row < g_rows; ++row) {
-        for (int slot = 0; slot < kSlots; ++slot) {
-            std::uint8_t* line = link.NextLine(kLineBytes);
-            if (!line) {
-                failure = link.Error();
-                break;
-            }
-            if (slot >= kChannels)
-                std::memset(line, 0, kLineBytes);
-            else if (TIFFReadScanline(files[slot], line, static_cast<uint32_t>(row), 0) < 0)
-                std::memset(line, 0, kLineBytes);
-        }
-    }
-    if (failure.empty() && link.Call(pr880::MsgType::EndJob) != 1)
-        failure = link.Ok() ? "the printer did not end the job" : link.Error();
-    for (TIFF* tif : files)
-        if (tif)
-            TIFFClose(tif);
+    if (link.Call(pr880::MsgType::PrepareJob, prepare) != 1 ||
+        link.Call(pr880::MsgType::StartJob, start).value_or(0) < 1)
+        return link.Ok() ? "the printer refused the job" : link.Error();
+    return {};
+}
+
+std::string EndPlainJob(bench::PlainPrinterLink& link)
+{
+    if (link.Call(pr880::MsgType::EndJob) != 1)
+        return link.Ok() ? "the printer did not end the job" : link.Error();
+    return {};
+}
+
+// The good one-thread program: the files' rows decoded straight into the gathering buffer.
+std::string RunPlain(Bench& bench, const fs::path& jobs, Run& run)
+{
+    ResetPeakMemory();
+    benchfig::Stopwatch watch;
+    bench::PlainPrinterLink link(bench.printer.Port());
+    TIFF* files[kChannels] = {};
+    std::string failure = OpenChannels(jobs, files);
+    if (failure.empty())
+        failure = StartPlainJob(link);
+    if (failure.empty() && !DecodeLines(files, [&link](std::size_t bytes) { return link.NextLine(bytes); }))
+        failure = link.Error();
+    if (failure.empty())
+        failure = EndPlainJob(link);
+    CloseChannels(files);
     watch.Stop();
     run = {watch.seconds, watch.cpuSeconds, PeakMemoryMiB()};
     return failure.empty() ? bench.CheckReceived() : "plain program: " + failure;
+}
+
+// What the wire carries: the job's lines, framed and gathered into 256 KiB buffers before the run as the
+// plain program gathers them, written by one thread into the same simulator. The run's time, CPU and peak
+// memory are those of the writes (the buffers, the whole job, included in the peak).
+std::string RunCeiling(Bench& bench, const fs::path& jobs, Run& run)
+{
+    std::vector<std::vector<std::uint8_t>> buffers;
+    TIFF* files[kChannels] = {};
+    std::string failure = OpenChannels(jobs, files);
+    const std::size_t framed = pr880::kHeaderSize + kLineBytes;
+    if (failure.empty())
+        DecodeLines(files, [&buffers, framed](std::size_t bytes) {
+            if (buffers.empty() || buffers.back().size() + pr880::kHeaderSize + bytes > bench::kLargeWrite)
+                buffers.emplace_back().reserve(bench::kLargeWrite / framed * framed);
+            std::vector<std::uint8_t>& buffer = buffers.back();
+            const std::size_t at = buffer.size();
+            buffer.resize(at + pr880::kHeaderSize + bytes);
+            pr880::PutHeader(buffer.data() + at, pr880::MsgType::Line, static_cast<std::uint32_t>(bytes), 0);
+            return buffer.data() + at + pr880::kHeaderSize;
+        });
+    CloseChannels(files);
+    if (!failure.empty())
+        return "ceiling: " + failure;
+
+    ResetPeakMemory();
+    benchfig::Stopwatch watch;
+    bench::PlainPrinterLink link(bench.printer.Port());
+    failure = StartPlainJob(link);
+    for (std::size_t i = 0; failure.empty() && i < buffers.size(); ++i)
+        if (!link.Send(buffers[i]))
+            failure = link.Error();
+    if (failure.empty())
+        failure = EndPlainJob(link);
+    watch.Stop();
+    run = {watch.seconds, watch.cpuSeconds, PeakMemoryMiB()};
+    return failure.empty() ? bench.CheckReceived() : "ceiling: " + failure;
 }
 
 // libtiff alone, nothing sent: the same rows of the same files decoded, each file on its own thread (the
@@ -450,10 +540,7 @@ std::string RunLibtiff(const fs::path& jobs, bool threadPerFile, Run& run)
     ResetPeakMemory();
     benchfig::Stopwatch watch;
     TIFF* files[kChannels] = {};
-    std::string failure;
-    for (int c = 0; c < kChannels && failure.empty(); ++c)
-        if (!(files[c] = TIFFOpen(SeparationFile(jobs, c).c_str(), "r")))
-            failure = "cannot open " + SeparationFile(jobs, c).string();
+    std::string failure = OpenChannels(jobs, files);
     // Decodes row `row` of channel `c` into `line`; why it cannot, or empty.
     const auto decode = [&files](int c, int row, unsigned char* line) {
         return TIFFReadScanline(files[c], line, static_cast<uint32_t>(row), 0) < 0
@@ -480,9 +567,7 @@ std::string RunLibtiff(const fs::path& jobs, bool threadPerFile, Run& run)
             for (int c = 0; c < kChannels && failure.empty(); ++c)
                 failure = decode(c, row, rows.data() + c * kLineBytes);
     }
-    for (TIFF* tif : files)
-        if (tif)
-            TIFFClose(tif);
+    CloseChannels(files);
     watch.Stop();
     run = {watch.seconds, watch.cpuSeconds, PeakMemoryMiB()};
     return failure.empty() ? std::string() : "libtiff: " + failure;
@@ -503,9 +588,10 @@ void BM_PrintPath(benchmark::State& state, int compression)
         for (int k = 0; k < kVariantCount && !failed; ++k) {
             const std::string variant = kVariants[(round + k) % kVariantCount];
             Run run;
-            const std::string failure = variant == "print"   ? RunPrint(*g_bench, jobs, run)
-                                        : variant == "plain" ? RunPlain(*g_bench, jobs, run)
-                                                             : RunLibtiff(jobs, variant == "limit", run);
+            const std::string failure = variant == "print"     ? RunPrint(*g_bench, jobs, run)
+                                        : variant == "plain"   ? RunPlain(*g_bench, jobs, run)
+                                        : variant == "ceiling" ? RunCeiling(*g_bench, jobs, run)
+                                                               : RunLibtiff(jobs, variant == "limit", run);
             if (!failure.empty()) {
                 g_failures.push_back(name + "/" + variant + ", round " + std::to_string(round + 1) + ": " + failure);
                 state.SkipWithError(g_failures.back().c_str());
@@ -546,11 +632,11 @@ bool Summarise(const std::vector<int>& compressions)
                 "%d bytes a row; load %.1f\n",
                 kWidth, g_rows, 100.0 * g_bench->inkShare, kSlots, kLineBytes, load[0]);
     const double rawBytes = static_cast<double>(kWidth) / 8 * g_rows * kChannels;
-    std::printf(
-        "median of the runs with the spread (min-max); decoded: MB/s of the four channels' raster; sent: "
-        "MB/s of the eight lines a row;\nCPU s: the process's per run; ratios: the median of the ratios of "
-        "the runs made in the same round, with their spread\nplain: the good one-thread program; limit: libtiff "
-        "decoding each file on its own thread, nothing sent; libtiff-1: the same on one thread\n");
+    std::printf("median of the runs with the spread (min-max); decoded: MB/s of the four channels' raster; sent: "
+                "MB/s of the eight lines a row;\nCPU s: the process's per run; ratios: the median of the ratios of "
+                "the runs made in the same round, with their spread\nplain: the good one-thread program; ceiling: one "
+                "thread writing the job's lines framed before the run; limit: libtiff decoding each file on its own "
+                "thread, nothing sent; libtiff-1: the same on one thread\n");
     std::printf("%-13s %-9s %4s %8s %15s %8s %6s %6s %8s %17s %17s\n", "files", "variant", "runs", "rows/s", "spread",
                 "decoded", "sent", "CPU s", "peak MiB", "/ plain", "/ limit");
     bool sound = g_failures.empty();
@@ -579,7 +665,7 @@ bool Summarise(const std::vector<int>& compressions)
             }
             const double rows = benchfig::Median(rates[variant]);
             char sent[16] = "-";
-            if (std::string(variant) == "print" || std::string(variant) == "plain")
+            if (std::string(variant) == "print" || std::string(variant) == "plain" || std::string(variant) == "ceiling")
                 std::snprintf(sent, sizeof sent, "%.0f", rows * kSlots * kLineBytes / 1e6);
             std::printf("%-13s %-9s %4zu %8.0f %15s %8.0f %6s %6.3f %8.1f %17s %17s\n", name.c_str(), variant,
                         runs.size(), rows, benchfig::Spread(rates[variant], "%.0f").c_str(),
@@ -596,11 +682,12 @@ bool Summarise(const std::vector<int>& compressions)
             continue;
         }
         ++judged;
+        const Targets targets = TargetsOf(compression);
         const double toPlain = benchfig::Median(benchfig::RunRatios(rates["print"], rates["plain"]));
-        const double toLimit = benchfig::Median(benchfig::RunRatios(rates["print"], rates["limit"]));
-        const bool held = toPlain >= kTargetPlain && toLimit >= kTargetLimit;
-        std::printf("%-13s target (print at least %.2f x plain and %.2f x the limit): %.2f and %.2f, %s\n", "",
-                    kTargetPlain, kTargetLimit, toPlain, toLimit, held ? "met" : "MISSED");
+        const double toOther = benchfig::Median(benchfig::RunRatios(rates["print"], rates[targets.against]));
+        const bool held = toPlain >= targets.plain && toOther >= targets.other;
+        std::printf("%-13s target (print at least %.2f x plain and %.2f x %s): %.2f and %.2f, %s\n", "", targets.plain,
+                    targets.other, targets.againstName, toPlain, toOther, held ? "met" : "MISSED");
         met = met && held;
     }
     if (judged == 0) {

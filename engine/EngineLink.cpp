@@ -1,6 +1,7 @@
 #include "engine/EngineLink.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -94,13 +95,22 @@ std::unique_ptr<EngineLink> EngineLink::Connect(const std::string& address, std:
 
 EngineLink::EngineLink(int fd) : m_fd(fd)
 {
-    m_out.resize(kFlushBytes + 64 * 1024);
+    for (Chunk& chunk : m_chunks)
+        chunk.bytes.resize(kFlushBytes + 64 * 1024);
     m_receiver = std::thread([this] { ReceiveLoop(); });
+    m_sender = std::thread([this] { SendLoop(); });
 }
 
 EngineLink::~EngineLink()
 {
+    // A write still under way fails at once; what is left is dropped.
     ::shutdown(m_fd, SHUT_RDWR);
+    {
+        std::lock_guard lock(m_sendLock);
+        m_quit = true;
+    }
+    m_sendSignal.notify_one();
+    m_sender.join();
     m_receiver.join();
     ::close(m_fd);
 }
@@ -112,6 +122,12 @@ void EngineLink::MarkDead()
         m_dead.store(true);
     }
     m_mailSignal.notify_all();
+    {
+        // Taken and let go: a caller about to wait for the sending thread either sees the lost link or is
+        // already waiting, and is woken.
+        std::lock_guard lock(m_sendLock);
+    }
+    m_writtenSignal.notify_all();
     ::shutdown(m_fd, SHUT_RDWR);
 }
 
@@ -145,15 +161,17 @@ void EngineLink::ReceiveLoop()
     MarkDead();
 }
 
-bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts, Deadline deadline)
+bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts, std::span<const Deadline> deadlines)
 {
-    iovec iov[4];
+    iovec iov[kMaxParts];
+    Deadline by[kMaxParts];
     std::size_t count = 0;
-    for (const auto& part : parts) {
-        if (part.empty())
+    for (std::size_t i = 0; i < parts.size() && i < kMaxParts; ++i) {
+        if (parts[i].empty())
             continue;
-        iov[count].iov_base = const_cast<std::uint8_t*>(part.data());
-        iov[count].iov_len = part.size();
+        iov[count].iov_base = const_cast<std::uint8_t*>(parts[i].data());
+        iov[count].iov_len = parts[i].size();
+        by[count] = deadlines[std::min(i, deadlines.size() - 1)];
         ++count;
     }
     std::size_t first = 0;
@@ -164,7 +182,7 @@ bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts,
         const ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_fd, POLLOUT, deadline))
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_fd, POLLOUT, by[first]))
             continue;
         if (n <= 0) {
             // A write that failed or did not finish in time leaves the stream torn: the link is lost.
@@ -184,16 +202,91 @@ bool EngineLink::SendParts(std::span<const std::span<const std::uint8_t>> parts,
     return true;
 }
 
+void EngineLink::SendLoop()
+{
+    std::unique_lock lock(m_sendLock);
+    for (;;) {
+        if (m_written == m_handed) {
+            if (m_quit)
+                return;
+            m_senderWaiting = true;
+            m_sendSignal.wait(lock, [this] { return m_written < m_handed || m_quit; });
+            m_senderWaiting = false;
+            continue;
+        }
+        // The chunks waiting, up to kChunksPerWrite, in one write, each by its own deadline.
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_handed - m_written, kChunksPerWrite));
+        std::span<const std::uint8_t> parts[kChunksPerWrite];
+        Deadline deadlines[kChunksPerWrite];
+        for (std::size_t k = 0; k < count; ++k) {
+            const Chunk& chunk = m_chunks[(m_written + k) % kChunks];
+            parts[k] = {chunk.bytes.data(), chunk.used};
+            deadlines[k] = chunk.deadline;
+        }
+        lock.unlock();
+        // Once a write has failed nothing more may go out: the stream is torn.
+        if (!m_dead.load())
+            SendParts({parts, count}, {deadlines, count});
+        lock.lock();
+        m_written += count;
+        if (m_callerWants != 0 && m_written >= m_callerWants) {
+            m_callerWants = 0;
+            m_writtenSignal.notify_one();
+        }
+    }
+}
+
+void EngineLink::HandOver(Deadline deadline)
+{
+    Chunk& chunk = Filling();
+    if (chunk.used == 0)
+        return;
+    chunk.deadline = deadline;
+    const std::lock_guard lock(m_sendLock);
+    ++m_handed;
+    if (m_senderWaiting) {
+        m_senderWaiting = false;
+        m_sendSignal.notify_one();
+    }
+}
+
+bool EngineLink::WaitWritten(std::uint64_t count, Deadline deadline)
+{
+    std::unique_lock lock(m_sendLock);
+    if (m_written < count && !m_dead.load()) {
+        m_callerWants = count;
+        const bool written =
+            m_writtenSignal.wait_until(lock, deadline, [&] { return m_written >= count || m_dead.load(); });
+        m_callerWants = 0;
+        if (!written) {
+            // The lines before did not go out in time: the link is lost, as for a write of the caller's own.
+            lock.unlock();
+            MarkDead();
+            return false;
+        }
+    }
+    if (m_dead.load())
+        return false;
+    Chunk& next = Filling();
+    next.used = 0;
+    next.lines = 0;
+    return true;
+}
+
+bool EngineLink::NextChunk(Deadline deadline)
+{
+    HandOver(deadline);
+    // The chunk to fill next held chunk number m_handed - kChunks, which must have been written.
+    return WaitWritten(m_handed + 1 > kChunks ? m_handed + 1 - kChunks : 0, deadline);
+}
+
 bool EngineLink::Flush(Deadline deadline)
 {
     if (m_dead.load())
         return false;
-    if (m_outUsed == 0)
-        return true;
-    const std::span<const std::uint8_t> part(m_out.data(), m_outUsed);
-    m_outUsed = 0;
-    m_outLines = 0;
-    return SendParts({&part, 1}, deadline);
+    HandOver(deadline);
+    return WaitWritten(m_handed, deadline);
 }
 
 int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size, CallDeadline& deadline)
@@ -201,24 +294,30 @@ int EngineLink::QueueLine(const std::uint8_t* line, std::size_t size, CallDeadli
     if (m_dead.load() || m_stop.load())
         return -1;
     const std::size_t need = pr880::kHeaderSize + size;
-    if (m_outUsed + need > m_out.size() && !Flush(deadline.Get()))
-        return -1;
-    if (need > m_out.size()) {
+    const std::size_t room = Filling().bytes.size();
+    if (need > room) {
+        // A line larger than a chunk goes out from the caller's buffer, after every line before it.
+        if (!Flush(deadline.Get()))
+            return -1;
         std::uint8_t header[pr880::kHeaderSize];
         pr880::PutHeader(header, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
         const std::span<const std::uint8_t> parts[2] = {{header, sizeof header}, {line, size}};
-        return SendParts(parts, deadline.Get()) ? 1 : -1;
+        const Deadline by = deadline.Get();
+        return SendParts(parts, {&by, 1}) ? 1 : -1;
     }
+    if (Filling().used + need > room && !NextChunk(deadline.Get()))
+        return -1;
+    Chunk& chunk = Filling();
     const auto now = CoarseNow();
-    if (m_outUsed == 0)
+    if (chunk.used == 0)
         m_oldestQueued = now;
-    pr880::PutHeader(m_out.data() + m_outUsed, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
+    pr880::PutHeader(chunk.bytes.data() + chunk.used, pr880::MsgType::Line, static_cast<std::uint32_t>(size), 0);
     if (size > 0)
-        std::memcpy(m_out.data() + m_outUsed + pr880::kHeaderSize, line, size);
-    m_outUsed += need;
-    ++m_outLines;
-    const bool due = m_outUsed >= kFlushBytes || m_outLines >= kQueuedLines || now - m_oldestQueued >= kFlushAge;
-    if (due && !Flush(deadline.Get()))
+        std::memcpy(chunk.bytes.data() + chunk.used + pr880::kHeaderSize, line, size);
+    chunk.used += need;
+    ++chunk.lines;
+    const bool due = chunk.used >= kFlushBytes || chunk.lines >= kQueuedLines || now - m_oldestQueued >= kFlushAge;
+    if (due && !NextChunk(deadline.Get()))
         return -1;
     return 1;
 }
@@ -243,7 +342,7 @@ std::optional<PrinterMessage> EngineLink::Call(pr880::MsgType type, std::span<co
     std::uint8_t header[pr880::kHeaderSize];
     pr880::PutHeader(header, type, static_cast<std::uint32_t>(payload.size() + tail.size()), m_seq);
     const std::span<const std::uint8_t> parts[3] = {{header, sizeof header}, payload, tail};
-    if (!SendParts(parts, deadline))
+    if (!SendParts(parts, {&deadline, 1}))
         return std::nullopt;
 
     std::unique_lock lock(m_mailLock);

@@ -78,15 +78,14 @@ void RasterRowReader::ReadLoop(Reader& reader)
             const std::uint32_t target = row - m_ringRows + resume;
             std::unique_lock lock(m_lock);
             reader.wants.store(target);
-            m_readerSignal.wait(lock, [&] { return m_released.load() >= target || m_stop.load(); });
+            reader.signal.wait(lock, [&] { return m_released.load() >= target || m_stop.load(); });
             reader.wants.store(0);
             if (m_stop.load())
                 return;
         }
         reader.file->ReadLine(row, m_ring + ((row % m_ringRows) * lines + reader.line) * m_lineStride);
         reader.produced.store(row + 1);
-        const std::uint32_t wanted = reader.workerWants.load();
-        if (wanted != 0 && row + 1 >= wanted) {
+        if (TakeWish(reader.workerWants, row + 1)) {
             const std::lock_guard lock(m_lock);
             m_workerSignal.notify_one();
         }
@@ -109,18 +108,28 @@ const unsigned char* const* RasterRowReader::NextRow()
     return m_rowLines[m_next % m_ringRows].data();
 }
 
+bool RasterRowReader::TakeWish(std::atomic<std::uint32_t>& wish, std::uint32_t count)
+{
+    std::uint32_t wanted = wish.load();
+    // The waiting side clears its own wish too, once it runs; a wish it has cleared, or one another caller
+    // took, is not taken again.
+    return wanted != 0 && count >= wanted && wish.compare_exchange_strong(wanted, 0);
+}
+
 void RasterRowReader::ReleaseRow()
 {
     ++m_next;
     m_released.store(m_next);
-    for (const auto& reader : m_readers) {
-        const std::uint32_t wanted = reader->wants.load();
-        if (wanted != 0 && m_next >= wanted) {
-            const std::lock_guard lock(m_lock);
-            m_readerSignal.notify_all();
-            break;
-        }
-    }
+    Reader* satisfied[MaxSlots];
+    std::size_t count = 0;
+    for (const auto& reader : m_readers)
+        if (TakeWish(reader->wants, m_next))
+            satisfied[count++] = reader.get();
+    if (count == 0)
+        return;
+    const std::lock_guard lock(m_lock);
+    for (std::size_t i = 0; i < count; ++i)
+        satisfied[i]->signal.notify_one();
 }
 
 void RasterRowReader::Stop()
@@ -129,7 +138,8 @@ void RasterRowReader::Stop()
         const std::lock_guard lock(m_lock);
         m_stop.store(true);
     }
-    m_readerSignal.notify_all();
+    for (const auto& reader : m_readers)
+        reader->signal.notify_one();
     for (const auto& reader : m_readers)
         if (reader->thread.joinable())
             reader->thread.join();

@@ -51,8 +51,13 @@ private:
         std::atomic<std::uint32_t> produced{0};     // rows read
         std::atomic<std::uint32_t> wants{0};        // the count of released rows it waits for; 0: not waiting
         std::atomic<std::uint32_t> workerWants{0};  // the count of its rows the worker waits for; 0: not waiting
+        std::condition_variable signal;             // wakes this reader when the ring has room again
         std::thread thread;
     };
+
+    // Takes `wish` when `count` reaches it: true for the one caller that finds it reached and clears it, which
+    // is then the one to wake the side that waits.
+    static bool TakeWish(std::atomic<std::uint32_t>& wish, std::uint32_t count);
 
     void ReadLoop(Reader& reader);
 
@@ -71,10 +76,10 @@ private:
     // The sides wake each other only when the waiting side's target is reached: a reader, when it finds the
     // ring full, waits until half of it is free again; the worker, when it finds a row that a file's thread
     // has not read, waits until that thread has read half of the ring (or the rest of the copy). The waits
-    // sleep at once (no spinning, which only takes time from the other threads), and each side takes the
-    // lock only to wait or to wake a waiting side.
+    // sleep at once (no spinning, which only takes time from the other threads). A waiting side is woken
+    // once: the release (or the read) that reaches its target takes its wish, and only that one takes the
+    // lock and wakes it, together with every other waiting side it satisfies.
     std::mutex m_lock;
-    std::condition_variable m_readerSignal;
     std::condition_variable m_workerSignal;
     std::atomic<std::uint32_t> m_released{0};  // rows handed back
     std::atomic<bool> m_stop{false};

@@ -60,12 +60,15 @@ std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
 
 // A printer on a loopback port that answers the link's first request (ready, or the given bytes) and then
 // goes quiet: a silent one takes in whatever comes and answers nothing, a deaf one reads nothing more, a slow
-// one reads the next request at kSlowBytesPerSecond, answers it with 1 and then goes silent.
+// one reads the next request at kSlowBytesPerSecond, answers it with 1 and then goes silent; one deaf in the
+// middle of a job answers every request with 1 and reads kLinesBeforeDeaf raster lines, then reads nothing
+// more.
 class QuietPrinter {
 public:
-    enum class After { Silent, Deaf, Slow };
+    enum class After { Silent, Deaf, Slow, DeafMidJob };
     static constexpr std::size_t kSlowChunk = 16 * 1024;
     static constexpr auto kSlowPause = 20ms;  // per chunk: 800 KiB/s
+    static constexpr int kLinesBeforeDeaf = 3000;
 
     explicit QuietPrinter(After after, std::vector<unsigned char> firstAnswer = {})
     {
@@ -132,7 +135,15 @@ private:
         if (after == After::Slow && ReadBytes(fd, request, sizeof request) &&
             ReadBytes(fd, nullptr, pr880::GetU32(request + 4), kSlowChunk, kSlowPause))
             Answer(fd, request);
-        if (after != After::Deaf) {
+        for (int lines = 0; after == After::DeafMidJob && lines < kLinesBeforeDeaf;) {
+            if (!ReadBytes(fd, request, sizeof request) || !ReadBytes(fd, nullptr, pr880::GetU32(request + 4)))
+                break;
+            if (pr880::GetU16(request + 2) == static_cast<std::uint16_t>(MsgType::Line))
+                ++lines;
+            else
+                Answer(fd, request);
+        }
+        if (after != After::Deaf && after != After::DeafMidJob) {
             std::vector<char> sink(64 * 1024);
             while (::recv(fd, sink.data(), sink.size(), 0) > 0) {
             }
@@ -359,6 +370,34 @@ TEST(EngineLink, DeafPrinterEndsALongLineWithinItsLimit)
     EXPECT_EQ(EngineSendLine(line.data(), static_cast<int>(line.size())), -1);
     EXPECT_GE(Since(start), link.limit(0.9));
     EXPECT_LT(Since(start), link.limit(1.7));
+    ExpectLostUntilTheNextOpen(link.sim, link.limit);
+}
+
+// A printer that stops reading in the middle of a job: the lines already handed over wait for room on the
+// link, and the job still ends within a line's limit, with -1 from the next line and every call after it.
+TEST(EngineLink, PrinterThatStopsReadingMidJobEndsTheJobWithinItsLimit)
+{
+    QuietLink link(QuietPrinter::After::DeafMidJob);
+    ASSERT_EQ(EngineOpen(), 1);
+    const PrintJobHeader header = Header(1800, 1000000);
+    ASSERT_GT(EngineStartJob(&header, u"deaf"), 0);
+    const std::vector<unsigned char> line(1800, 0xA5);
+    long accepted = 0;
+    bool refused = false;
+    std::chrono::milliseconds longest{0};
+    const auto start = std::chrono::steady_clock::now();
+    // Far more lines than the printer's and the link's buffers hold, for as long as the test waits.
+    while (!refused && accepted < 2000000 && Since(start) < link.limit(4)) {
+        const auto before = std::chrono::steady_clock::now();
+        refused = EngineSendLine(line.data(), static_cast<int>(line.size())) == -1;
+        longest = std::max(longest, Since(before));
+        accepted += refused ? 0 : 1;
+    }
+    const auto took = Since(start);
+    ASSERT_TRUE(refused) << "the lines never stopped going in";
+    EXPECT_GE(accepted, QuietPrinter::kLinesBeforeDeaf);
+    EXPECT_LT(longest, link.limit(1.7)) << "a line waited longer than its limit";
+    EXPECT_LT(took, link.limit(2)) << "the job did not end within a line's limit of the printer going deaf";
     ExpectLostUntilTheNextOpen(link.sim, link.limit);
 }
 
