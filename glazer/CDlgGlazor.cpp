@@ -39,7 +39,7 @@ const ui::Template kTemplate{
         {CDlgGlazor::IDC_BTN_ADD_IMAGE, Kind::PushButton, "Add Image", 0, {0, 0}, 0, ui::make<FooButton>},
         {CDlgGlazor::IDC_STC_FILE_NAME, Kind::Label, "", ui::Border, {0, 1, 1, 3}},
         {CDlgGlazor::IDC_BTN_MARK_NAME, Kind::PushButton, "Mark Name", 0, {1, 0}, 0, ui::make<FooButton>},
-        {CDlgGlazor::IDC_EDT_MARK_NAME, Kind::Edit, "", 0, {1, 1, 1, 3}},
+        {CDlgGlazor::IDC_EDT_MARK_NAME, Kind::Edit, "", ui::Stretch, {1, 1, 1, 3}},
         {CDlgGlazor::IDC_PREVIEW, Kind::Frame, "", 0, {2, 0, 2, 1}, 0, ui::make<PreviewFrame>},
         {CDlgGlazor::IDC_GRP_JOB_SIZE, Kind::GroupBox, "Job size", 0, {2, 1, 1, 3}},
         {-1, Kind::LabelCenter, "Suggestion", 0, {0, 5}, CDlgGlazor::IDC_GRP_JOB_SIZE},

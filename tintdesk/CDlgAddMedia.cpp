@@ -15,7 +15,7 @@ const ui::Template kTemplate{
     46,
     {
         {CDlgAddMedia::IDC_STATIC_MEDIA_NAME, Kind::Label, "Media Name :", 0, {0, 0}},
-        {CDlgAddMedia::IDC_EDIT_MEDIA_NAME, Kind::Edit, "", 0, {0, 1, 1, 2}},
+        {CDlgAddMedia::IDC_EDIT_MEDIA_NAME, Kind::Edit, "", ui::Stretch, {0, 1, 1, 2}},
         {ui::IDOK, Kind::PushButton, "OK", 0, {1, 1}},
         {ui::IDCANCEL, Kind::PushButton, "Cancel", 0, {1, 2}},
     },

@@ -252,12 +252,16 @@ struct GridEntry {
     QBoxLayout* pair = nullptr;  // the buddy and its up-down side by side, in the cells of both
     Place place;                 // the column span after the last-column rule
     bool centredHeader = false;
+    bool ownWidth = false;  // a push button, an edit or a label not flagged to stretch: keeps its own width
 };
 
 // A control's entry, its column span after the last-column rule.
 GridEntry EntryOf(const Control& c, QWidget* w, QGridLayout* grid, const GridExtent& extent)
 {
-    GridEntry entry{grid, w, nullptr, c.place, c.kind == Kind::LabelCenter};
+    const bool ownWidth =
+        (c.kind == Kind::PushButton || c.kind == Kind::Edit || c.kind == Kind::IpAddress || IsLabel(c)) &&
+        !(c.flags & Stretch);
+    GridEntry entry{grid, w, nullptr, c.place, c.kind == Kind::LabelCenter, ownWidth};
     entry.place.colSpan = ApplyLastColumnRule(c, w, extent);
     return entry;
 }
@@ -295,8 +299,9 @@ bool AttachToBuddy(GridEntry& buddy, const GridEntry& upDown)
 
 // A control flagged to stand beside the one before it, in the same rows of the same grid and from the same
 // column, stands at the grid's spacing right of it, the two in the cells of both: two fields under one
-// column, a slider right after its label. A row of controls that keep their own width keeps to the left of
-// those cells; one with a control that takes the room it gets fills them. Returns whether it joined.
+// column, a slider right after its label, a field and the range it takes. A row of controls that keep their
+// own width (push buttons, edits, labels) keeps to the left of those cells; one with a control that takes the
+// room it gets fills them. Returns whether it joined.
 bool JoinBeside(const Control& c, GridEntry& first, const GridEntry& second)
 {
     const Place& a = first.place;
@@ -304,19 +309,33 @@ bool JoinBeside(const Control& c, GridEntry& first, const GridEntry& second)
     if (!(c.flags & Beside) || first.pair || first.grid != second.grid || a.row != b.row || a.col != b.col ||
         a.rowSpan != b.rowSpan)
         return false;
-    const bool ownWidth = c.kind == Kind::PushButton || c.kind == Kind::Edit || c.kind == Kind::IpAddress;
+    const bool ownWidth = first.ownWidth && second.ownWidth;
+    if (ownWidth) {
+        // An edit would widen the row to its cells whatever its alignment: it wants only its own width here.
+        for (QWidget* w : {first.widget, second.widget}) {
+            QSizePolicy policy = w->sizePolicy();
+            if (policy.horizontalPolicy() & QSizePolicy::ExpandFlag) {
+                policy.setHorizontalPolicy(QSizePolicy::Preferred);
+                w->setSizePolicy(policy);
+            }
+        }
+    }
     JoinInRow(first, second, std::max(a.colSpan, b.colSpan), -1, ownWidth ? Qt::AlignLeft : Qt::Alignment());
     return true;
 }
 
-// A push button or an edit in one column keeps its own width, or its width group's, at the left of its cell
-// (unless it stands under a centred header, which centres it), however wide other rows make the column. One
-// that the template gives several columns fills them, and one flagged to take its row's free width fills its
-// cells and what the window adds.
+// A push button or an edit keeps its own width, or its width group's, at the left of its cells (unless it
+// stands under a centred header, which centres it), however wide other rows make its columns, in one column or
+// several. Only one flagged to take its row's free width fills its cells and what the window adds. Over
+// several cells, a push button without a caption is a picture the program draws over all of them, and a
+// read-only edit shows what the program writes (a file's path) in all of them, as a value label does.
 void KeepOwnWidth(const Control& c, const GridEntry& entry)
 {
     const bool sized = c.kind == Kind::PushButton || c.kind == Kind::Edit || c.kind == Kind::IpAddress;
-    if (!sized || (c.flags & Stretch) || c.place.colSpan != 1 || entry.pair)
+    const bool spans = c.place.colSpan > 1;
+    const bool picture = spans && c.kind == Kind::PushButton && c.text[0] == '\0';
+    const bool display = spans && c.kind == Kind::Edit && (c.flags & ReadOnly);
+    if (!sized || picture || display || (c.flags & Stretch) || entry.pair)
         return;
     const int index = entry.grid->indexOf(entry.widget);
     if (index >= 0 && !(entry.grid->itemAt(index)->alignment() & Qt::AlignHorizontal_Mask))

@@ -215,8 +215,8 @@ TEST_F(GlazerDialog, EveryTextFitsItsControlWithTheWidestValues)
     EXPECT_TRUE(uneven.empty()) << testsupport::Describe(uneven).toStdString();
 }
 
-// The top rows each of one height, their buttons as wide as the preview under them; the Job size box's rows
-// share its height, with no empty band under the last.
+// The top rows each of one height, their buttons as wide as the preview under them, the mark name field as
+// wide as the file name; the Job size box's rows share its height, with no empty band under the last.
 TEST_F(GlazerDialog, EveryRowHasOneHeight)
 {
     D& d = NewDialog();
@@ -228,6 +228,9 @@ TEST_F(GlazerDialog, EveryRowHasOneHeight)
         EXPECT_EQ(place(button).height(), place(beside).height()) << button;
         EXPECT_EQ(place(button).width(), place(D::IDC_PREVIEW).width()) << button;
     }
+    // The mark name field runs under the whole file name, as long names need.
+    EXPECT_EQ(place(D::IDC_EDT_MARK_NAME).left(), place(D::IDC_STC_FILE_NAME).left());
+    EXPECT_EQ(place(D::IDC_EDT_MARK_NAME).right(), place(D::IDC_STC_FILE_NAME).right());
     // Under Set no more than the gap between two rows and the box's own margin.
     const QRect box = place(D::IDC_GRP_JOB_SIZE);
     const int rowGap = place(D::IDC_EDT_IMG_H_PIXEL).top() - place(D::IDC_EDT_IMG_W_PIXEL).bottom();

@@ -691,6 +691,53 @@ TEST(DialogLayoutTest, ControlsKeepTheirOwnWidthInAWiderColumn)
     d.DestroyWindow();
 }
 
+// Over several columns too, a push button and an edit keep their own widths at the left of their cells, and a
+// range label beside its field stands right after it. Only a field flagged to stretch, a read-only field the
+// program writes a path into and a picture button without a caption fill the cells.
+TEST(DialogLayoutTest, ControlsOverSeveralColumnsKeepTheirOwnWidth)
+{
+    const Template spans{110,
+                         "Spans",
+                         120,
+                         60,
+                         {
+                             {2090, Kind::Label, "Times", 0, {0, 0}},
+                             {2091, Kind::Edit, "", 0, {0, 1, 1, 3}},
+                             {2092, Kind::Label, "(1~999)", Beside, {0, 1, 1, 3}},
+                             {2093, Kind::PushButton, "Save", 0, {1, 1, 1, 2}},
+                             {2094, Kind::Edit, "", Stretch, {2, 1, 1, 3}},
+                             {2095, Kind::Edit, "", ReadOnly, {3, 1, 1, 3}},
+                             {2096, Kind::PushButton, "", 0, {4, 1, 1, 2}},
+                             {2097, Kind::DropDownList, "", 0, {5, 1}},
+                             {2098, Kind::DropDownList, "", 0, {5, 2}},
+                             {2099, Kind::DropDownList, "", 0, {5, 3}},
+                         }};
+    Dialog d(spans);
+    d.CreateModeless();
+    for (int id : {2097, 2098, 2099})
+        d.AddString(id, QStringLiteral("A list entry wider than a button"));
+    testsupport::SettleLayout();
+    const int left = GeometryIn(d, 2097).left();
+    const int right = GeometryIn(d, 2099).right();
+    const QRect field = GeometryIn(d, 2091);
+    const QRect range = GeometryIn(d, 2092);
+    EXPECT_EQ(field.left(), left);
+    EXPECT_EQ(field.width(), d.Item<QLineEdit>(2091)->sizeHint().width());
+    EXPECT_EQ(range.left(), field.right() + 1 + d.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing))
+        << "the range label right after its field";
+    const QRect save = GeometryIn(d, 2093);
+    EXPECT_EQ(save.left(), left);
+    EXPECT_EQ(save.width(), d.Item<QPushButton>(2093)->sizeHint().width());
+    for (int id : {2094, 2095}) {
+        EXPECT_EQ(GeometryIn(d, id).left(), left) << id;
+        EXPECT_EQ(GeometryIn(d, id).right(), right) << id << " fills its three columns";
+    }
+    EXPECT_EQ(GeometryIn(d, 2096).right(), GeometryIn(d, 2098).right()) << "the picture fills its two columns";
+    auto oversized = testsupport::FindOversizedControls(d);
+    EXPECT_TRUE(oversized.empty()) << testsupport::Describe(oversized).toStdString();
+    d.DestroyWindow();
+}
+
 // A field that takes the row's free width over two columns widens the later one: a control of another row in
 // that column stays where it is when the window widens. A label in another column than a centred header's,
 // under it, keeps its own alignment, while the field in the header's column stands centred under it.

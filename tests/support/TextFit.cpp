@@ -483,7 +483,7 @@ public:
             return false;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            if (Alone(w))
+            if (Alone(w) && !(edit->isReadOnly() && CellsOf(w).colSpan > 1))
                 Add(w, where, edit->text(), EditNeed(edit));
             return false;
         }
@@ -491,11 +491,12 @@ public:
     }
 
 private:
-    // A control alone in one column of a grid, which does not take the window's free width.
+    // A control alone in its cells of a grid, one column or several, which does not take the window's free
+    // width: its last column is not the one that stretches.
     static bool Alone(const QWidget* w)
     {
         const Cells cells = CellsOf(w);
-        return cells.grid && cells.colSpan == 1 && cells.grid->columnStretch(cells.col) == 0;
+        return cells.grid && cells.grid->columnStretch(cells.col + cells.colSpan - 1) == 0;
     }
 
     // A button of a group may be as wide as the widest need of the group's shown buttons; another one as its

@@ -83,11 +83,13 @@ std::vector<Misplaced> FindOffPaletteButtons(QWidget& window);
 // those narrower than the window manager's title bar needs for the caption (the box's text names each).
 // `seen` is set to the number of boxes shown.
 std::vector<CutText> FindNarrowMessageBoxes(const std::function<void()>& show, const QString& program, int& seen);
-// Push buttons with a caption and edits in one grid column that are wider than they need: a button than its
-// caption with the style's margins (or the style's smallest button), an edit than its own width or its text;
-// a button of one of `groups` than the widest need of its group's shown buttons. A control the program gave a
-// width of its own (an edit sized to its widest value, a picture button) keeps it. A control that spans columns
-// or stands in a row with others fills the cells its template gives it.
+// Push buttons with a caption and edits in a grid, in one column or several, that are wider than they need: a
+// button than its caption with the style's margins (or the style's smallest button), an edit than its own width
+// or its text; a button of one of `groups` than the widest need of its group's shown buttons. A control the
+// program gave a width of its own (an edit sized to its widest value, a picture button) keeps it, and so does
+// one whose last column takes the window's free width, and a read-only edit over several columns, which shows
+// what the program writes in all of them. A control that stands in a row with others fills the cells its
+// template gives it.
 std::vector<CutText> FindOversizedControls(QWidget& window, const std::vector<ButtonGroup>& groups = {});
 
 // Rows of like controls (three or more edits, edits with their up-downs or push buttons of one class and

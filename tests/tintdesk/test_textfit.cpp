@@ -2,6 +2,7 @@
 // page in the variants and modes that show other controls or texts, and the add-media dialog as a page's
 // "Add.." opens it. The tool's texts are fixed English texts, the same in every language.
 #include "platform/ui/TestInput.h"
+#include "tests/support/ControlPlaces.h"
 #include "tests/support/TextFit.h"
 #include "tests/tintdesk/TintdeskFixture.h"
 
@@ -126,6 +127,10 @@ TEST_F(TintdeskTextFit, TheAddMediaDialogAsAddOpensIt)
         opened = true;
         add.SetDlgItemText(CDlgAddMedia::IDC_EDIT_MEDIA_NAME, QStringLiteral("Glossy PET 0.5 mm"));
         ExpectEveryTextFits(add);
+        // The name field runs over OK and Cancel, as long names need.
+        const auto place = [&](int id) { return testsupport::PlaceIn(add, *add.GetDlgItem(id)); };
+        EXPECT_EQ(place(CDlgAddMedia::IDC_EDIT_MEDIA_NAME).left(), place(ui::IDOK).left());
+        EXPECT_GE(place(CDlgAddMedia::IDC_EDIT_MEDIA_NAME).right(), place(ui::IDCANCEL).right());
         add.EndDialog(ui::IDCANCEL);
     });
     ASSERT_TRUE(
