@@ -951,7 +951,7 @@ WriteResult WriteStringDetailed(const std::filesystem::path& file, std::u16strin
 
 bool ValueReadsBack(std::u16string_view value, std::size_t size)
 {
-    if (size == 0 || value.size() > size - 1 || value.find_first_of(u"\r\n") != std::u16string_view::npos)
+    if (size == 0 || value.size() > size - 1 || HasLineBreakOrNul(value))
         return false;
     return Trim(value).size() == value.size() && Unquoted(value).size() == value.size();
 }

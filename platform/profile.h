@@ -76,8 +76,8 @@ int GetInt(const std::filesystem::path& file, std::u16string_view section, std::
 bool WriteString(const std::filesystem::path& file, std::u16string_view section, std::u16string_view key,
                  std::u16string_view value);
 
-// Whether `value`, once written, reads back unchanged through a buffer of `size` characters: it holds no CR
-// or LF (refused by the write), no blank at either end (trimmed), no pair of matching quotes around it
+// Whether `value`, once written, reads back unchanged through a buffer of `size` characters: it holds no CR,
+// LF or NUL (refused by the write), no blank at either end (trimmed), no pair of matching quotes around it
 // (removed) and at most size - 1 characters (cut).
 bool ValueReadsBack(std::u16string_view value, std::size_t size = 128);
 

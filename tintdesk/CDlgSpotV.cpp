@@ -531,12 +531,12 @@ void CDlgSpotV::SaveSpotVSetting(bool cancelled)
     m_nColor[kLm] = 0;
 
     const QString file = MediaSettingsFile();
-    bool stored = true;
+    StoreWrites writes;
     const auto write = [&](const QString& section, const QString& key, int value) {
-        stored = WriteSettingInt(file, section, key, value) && stored;
+        writes.Note(WriteSettingInt(file, section, key, value), file);
     };
     write(kSection, LevelKey(), level);
-    stored = WriteSettingText(file, kSection, QStringLiteral("MarkName"), m_strMarkName) && stored;
+    writes.Note(WriteSettingText(file, kSection, QStringLiteral("MarkName"), m_strMarkName), file);
     write(kSection, QStringLiteral("VarnishMode"), m_nVarnishMode);
     write(kSection, QStringLiteral("SkipPrintColorData"), m_bSkipPrintColorData);
     write(kSection, QStringLiteral("EnableUvPrecure"), m_bEnableUvPrecure);
@@ -553,7 +553,7 @@ void CDlgSpotV::SaveSpotVSetting(bool cancelled)
                                                      : QStringLiteral("WorkFlowColorVarnish");
         write(section, QStringLiteral("Step1_InkP"), level);
     }
-    AnswerHost(cancelled, stored ? QString() : file);
+    AnswerHost(cancelled, writes.Failed());
 }
 
 // ---- presets

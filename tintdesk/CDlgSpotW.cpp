@@ -432,14 +432,9 @@ void CDlgSpotW::SaveSpotWSetting(bool cancelled)
         whiteMode = WhiteMultipleLayers;
     }
 
-    // The first settings file that refused a write, if one did.
-    QString failed;
-    const auto note = [&](bool written, const QString& file) {
-        if (!written && failed.isEmpty())
-            failed = file;
-    };
+    StoreWrites writes;
     const auto write = [&](const QString& section, const QString& key, int value) {
-        note(WriteSettingInt(media, section, key, value), media);
+        writes.Note(WriteSettingInt(media, section, key, value), media);
     };
     write(kWhiteSection, WhiteKey(), whitePercent);
     write(kWhiteSection, QStringLiteral("ThreeLayers"), m_bThreeLayers ? 1 : 0);
@@ -454,9 +449,9 @@ void CDlgSpotW::SaveSpotWSetting(bool cancelled)
         // "0.5" is level 100 with the half-strength mark; "1" to "8" are 100 to 800 with the default mark. A list
         // without a selection keeps what the settings hold.
         if (const int i = GetCurSel(IDC_VARNISH_LEVEL); i >= 0) {
-            note(WriteSettingText(media, kVarnishSection, QStringLiteral("MarkName"),
-                                  i == 0 ? QStringLiteral("Varnish05") : QStringLiteral("Default")),
-                 media);
+            writes.Note(WriteSettingText(media, kVarnishSection, QStringLiteral("MarkName"),
+                                         i == 0 ? QStringLiteral("Varnish05") : QStringLiteral("Default")),
+                        media);
             write(VarnishWorkFlowSection(), QStringLiteral("Step1_InkP"), i == 0 ? 100 : i * 100);
         }
     }
@@ -465,10 +460,10 @@ void CDlgSpotW::SaveSpotWSetting(bool cancelled)
         write(QStringLiteral("TintdeskWLayerToPrint"), QStringLiteral("L%1").arg(layer + 1),
               m_bLayer[static_cast<size_t>(layer)] ? 1 : 0);
     // The clean switch is the page's last setting; it is written before Show, so that Show answers for all.
-    note(WriteSettingInt(MachineInfoFile(), QStringLiteral("AdvanceSettings"), QStringLiteral("EnableCleanNormal"),
-                         m_bCleanNormal ? 1 : 0),
-         MachineInfoFile());
-    AnswerHost(cancelled, failed);
+    writes.Note(WriteSettingInt(MachineInfoFile(), QStringLiteral("AdvanceSettings"),
+                                QStringLiteral("EnableCleanNormal"), m_bCleanNormal ? 1 : 0),
+                MachineInfoFile());
+    AnswerHost(cancelled, writes.Failed());
 }
 
 // ---- presets

@@ -62,6 +62,20 @@ protected:
     const QString& ProgramFolder() const { return m_strProgramFolder; }
     QString MediaSettingsFile() const { return m_strProgramFolder + QStringLiteral("/UserData/MediaType/Default.ini"); }
     QString MachineInfoFile() const { return m_strProgramFolder + QStringLiteral("/UserData/MachineInfo.ini"); }
+    // The writes of one store: the first settings file that refused one of them, if any.
+    class StoreWrites {
+    public:
+        // Notes the result of a write to `file`.
+        void Note(bool written, const QString& file)
+        {
+            if (!written && m_failed.isEmpty())
+                m_failed = file;
+        }
+        const QString& Failed() const { return m_failed; }
+
+    private:
+        QString m_failed;
+    };
     // Answers the host, the last step of a store: Show in the tool's section of the machine settings, "-1"
     // when `cancelled`, "0" otherwise. `failedFile` names the settings file that refused one of the store's
     // writes, if any: the store is then not whole, which an error box says, and Show is "-1", so that the host

@@ -130,10 +130,10 @@ const ui::Template kTemplate{
     },
 };
 
-// The command list; an entry's index is its command code.
 // The quality entries a job file brings, by its resolution.
 const char* const kJobQualities[] = {"Test Pattern", "Production", "Quality", "High Density"};
 
+// The command list; an entry's index is its command code.
 const char* const kCommands[] = {
     "00 KOVA",
     "01 Nozzle Check",

@@ -32,7 +32,7 @@ public:
     // why when a file is there; it is empty when there is none (missing, or a FIFO or a device in its place).
     bool Open(const QString& path);
     // Why the last Open refused the file at its path, as the words that follow the file's name ("is empty",
-    // "is not a readable TIFF file", "is a folder", "is 8-bit, 1 sample per pixel, not 1-bit", ...); empty
+    // "is not a readable TIFF file", "is a folder", "has 1 sample of 8 bits per pixel, not one of 1 bit", ...); empty
     // when it opened or no file was there.
     const QString& Refusal() const { return m_refusal; }
     void Close();

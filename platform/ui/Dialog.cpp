@@ -223,14 +223,11 @@ void TakeCellWidth(QWidget* w)
 int ApplyLastColumnRule(const Control& c, QWidget* w, const GridExtent& extent)
 {
     int colSpan = c.place.colSpan;
-    if (IsLabel(c) && (c.flags & Value))
+    const bool lastColumn = InLastColumn(c, extent) && !IsHeader(c);
+    if (IsLabel(c) && (lastColumn || (c.flags & Value)))
         TakeCellWidth(w);
-    if (InLastColumn(c, extent) && !IsHeader(c)) {
-        if (IsLabel(c))
-            TakeCellWidth(w);
-        if ((IsLabel(c) && !(c.flags & Border)) || c.kind == Kind::Tab)
-            ++colSpan;
-    }
+    if (lastColumn && ((IsLabel(c) && !(c.flags & Border)) || c.kind == Kind::Tab))
+        ++colSpan;
     return colSpan;
 }
 

@@ -36,6 +36,23 @@
 namespace testsupport {
 namespace {
 
+// The width an edit needs to show its text whole: the text area is the style's contents rectangle less the
+// text margins and the edit's own two-pixel margins, and the cursor after the last character takes a pixel
+// too; an edit lays its text out on one line, its width rounded to the pixel.
+int EditTextNeed(const QLineEdit* edit)
+{
+    const QStyle* style = edit->style();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins text = edit->textMargins();
+    const int area = contents.width() - text.left() - text.right() - 2 * 2;
+    const int cursor = std::max(1, style->pixelMetric(QStyle::PM_TextCursorWidth, &option, edit));
+    return edit->fontMetrics().horizontalAdvance(edit->text()) + cursor + edit->width() - area;
+}
+
 // How far a header's centre may stand from the centre of the control below it: a pixel or two of rounding.
 constexpr double kHeaderTolerance = 2.0;
 
@@ -197,20 +214,7 @@ private:
             return false;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            // The text area: the style's contents rectangle less the text margins and the edit's own
-            // two-pixel margins; the cursor after the last character takes a pixel too.
-            QStyleOptionFrame option;
-            option.initFrom(edit);
-            option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-            option.state |= QStyle::State_Sunken;
-            const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-            const QMargins text = edit->textMargins();
-            const int area = contents.width() - text.left() - text.right() - 2 * 2;
-            const int cursor = std::max(1, style->pixelMetric(QStyle::PM_TextCursorWidth, &option, edit));
-            // An edit lays its text out on one line, its width rounded to the pixel.
-            Add(edit, where, edit->text(),
-                edit->fontMetrics().horizontalAdvance(edit->text()) + cursor + edit->width() - area,
-                VisibleWidth(edit, &m_window));
+            Add(edit, where, edit->text(), EditTextNeed(edit), VisibleWidth(edit, &m_window));
             return false;
         }
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -453,17 +457,7 @@ int ButtonNeed(const QPushButton* button)
 // What an edit needs: its own width, or its text's where that is wider, or the width the program gave it.
 int EditNeed(const QLineEdit* edit)
 {
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    const QStyle* style = edit->style();
-    option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    option.state |= QStyle::State_Sunken;
-    const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-    const QMargins text = edit->textMargins();
-    const int area = contents.width() - text.left() - text.right() - 2 * 2;
-    const int cursor = std::max(1, style->pixelMetric(QStyle::PM_TextCursorWidth, &option, edit));
-    const int textNeed = edit->fontMetrics().horizontalAdvance(edit->text()) + cursor + edit->width() - area;
-    int need = std::max(edit->sizeHint().width(), textNeed);
+    int need = std::max(edit->sizeHint().width(), EditTextNeed(edit));
     if (edit->minimumWidth() == edit->maximumWidth())
         need = std::max(need, edit->maximumWidth());
     return need;

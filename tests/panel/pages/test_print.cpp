@@ -250,6 +250,20 @@ protected:
         WaitIdle();
         sim->SetSwitches({});
     }
+
+    // Presses Send Job for a copy that is refused before its job starts: the printer sees the connect alone
+    // and counts no job, the status line says `text`, and the command has ended.
+    void ExpectSendRefused(const std::string& text)
+    {
+        sim->Model().ClearRecord();
+        const int jobs = sim->Model().JobCount();
+        Press(CDlgJob::IDC_SEND_JOB);
+        WaitIdle();
+        EXPECT_EQ(Sequence(Record()), "Hello");
+        EXPECT_EQ(sim->Model().JobCount(), jobs);
+        EXPECT_EQ(Text(CDlgJob::IDC_STATUS), text);
+        EXPECT_EQ(status.load(), StatusCommandDone);
+    }
 };
 
 // Every colour mode of the table, printed with every channel file present: each slot's lines come from the
@@ -682,14 +696,7 @@ TEST_F(PrintTest, AFileWhoseRowsCannotBeReadIsRefusedBeforeTheJobStarts)
             WriteTiff(Separation(name, "C"), c, unreadable.layout);
             MakeJob(name, 100, 5, "CMYK");
             page->SetCurSel(CDlgJob::IDC_JOB_TYPE, jobType);
-            sim->Model().ClearRecord();
-            const int jobs = sim->Model().JobCount();
-            Press(CDlgJob::IDC_SEND_JOB);
-            WaitIdle();
-            EXPECT_EQ(Sequence(Record()), "Hello");
-            EXPECT_EQ(sim->Model().JobCount(), jobs);
-            EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Print refused: cannot read the rows of " + name + ".C.tif");
-            EXPECT_EQ(status.load(), StatusCommandDone);
+            ExpectSendRefused("Print refused: cannot read the rows of " + name + ".C.tif");
             EXPECT_FALSE(page->PrintRunning());
             SetStatus(status.load());
             EXPECT_TRUE(page->IsItemEnabled(CDlgJob::IDC_SEND_JOB));
@@ -755,14 +762,7 @@ TEST_F(PrintTest, AFileThereThatCannotPrintAsOneBitRasterIsRefusedBeforeTheJobSt
             c.make(Separation(name, "C"));
             MakeJob(name, 100, 5, "CMYK");
             page->SetCurSel(CDlgJob::IDC_JOB_TYPE, jobType);
-            sim->Model().ClearRecord();
-            const int jobs = sim->Model().JobCount();
-            Press(CDlgJob::IDC_SEND_JOB);
-            WaitIdle();
-            EXPECT_EQ(Sequence(Record()), "Hello");
-            EXPECT_EQ(sim->Model().JobCount(), jobs);
-            EXPECT_EQ(Text(CDlgJob::IDC_STATUS), "Print refused: " + name + ".C.tif " + c.why);
-            EXPECT_EQ(status.load(), StatusCommandDone);
+            ExpectSendRefused("Print refused: " + name + ".C.tif " + c.why);
             EXPECT_FALSE(page->PrintRunning());
         }
     }
